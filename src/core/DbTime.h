@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// The one canonical date-time text both engines receive: "YYYY-MM-DD HH:MM:SS".
+// SQLite stores it as is; PostgreSQL casts it into TIMESTAMP.
+namespace DbTime {
+QString text(const QDateTime &value);
+QString text(const QDate &value); // the day at 00:00:00
+// Values to bind: a null value (SQL NULL) for an invalid date.
+QVariant value(const QDateTime &value);
+QVariant value(const QDate &value);
+// Reading back what either engine returns (text from SQLite, QDateTime from PostgreSQL).
+QDateTime toDateTime(const QVariant &stored);
+QDate toDate(const QVariant &stored);
+// The first moment after the given day, for whole-day ranges: col >= :from AND col < :toNext.
+QVariant dayAfter(const QDate &day);
+} // namespace DbTime
+
+// An empty text, an empty date and an empty choice are written as NULL.
+inline QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+inline QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }

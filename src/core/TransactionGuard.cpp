@@ -1,0 +1,77 @@
+#include "TransactionGuard.h"
+
+#include "DbError.h"
+#include "Dialect.h"
+
+#include <QSqlQuery>
+
+namespace {
+int g_openTransactions = 0;
+}
+
+TransactionGuard::TransactionGuard(QSqlDatabase db) : m_db(std::move(db))
+{
+    exec(Dialect::forDatabase(m_db)->beginWriteStatement());
+    m_open = true;
+    ++g_openTransactions;
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (m_open) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+        m_open = false;
+        --g_openTransactions;
+    }
+}
+
+void TransactionGuard::exec(const QString &sql)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(sql))
+        throw DbError(q.lastError());
+}
+
+void TransactionGuard::commit()
+{
+    if (!m_open)
+        return;
+    exec(QStringLiteral("COMMIT"));
+    m_open = false;
+    --g_openTransactions;
+}
+
+void TransactionGuard::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    --g_openTransactions;
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+void TransactionGuard::lockCounter(const QString &counter)
+{
+    Dialect::forDatabase(m_db)->lockCounter(m_db, counter);
+}
+
+bool TransactionGuard::trySavepoint(const std::function<void()> &work)
+{
+    const QString name = QStringLiteral("sp%1").arg(++m_savepoints);
+    exec(QStringLiteral("SAVEPOINT ") + name);
+    try {
+        work();
+        exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        return true;
+    } catch (const DbError &) {
+        exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        return false;
+    }
+}
+
+bool TransactionGuard::anyOpen()
+{
+    return g_openTransactions > 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+// One writing transaction on a connection: begun on construction, rolled back on destruction
+// unless commit() ran (also when an exception passes). Never wait for the user while one is open.
+class TransactionGuard
+{
+public:
+    explicit TransactionGuard(QSqlDatabase db);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+    void commit();
+    void rollback();
+    bool isOpen() const { return m_open; }
+
+    // Holds MAX + 1 numbering of the named counter until the transaction ends.
+    void lockCounter(const QString &counter);
+
+    // Runs work under a savepoint: a failure inside is undone and swallowed, the transaction goes on.
+    // Returns false when the work failed.
+    bool trySavepoint(const std::function<void()> &work);
+
+    // True while any guard has a transaction open on the shared connection.
+    static bool anyOpen();
+
+private:
+    void exec(const QString &sql);
+    QSqlDatabase m_db;
+    bool m_open = false;
+    int m_savepoints = 0;
+};

@@ -1,0 +1,3 @@
+-- The saved queries, as views with the same names and columns. Portable SQL only:
+-- CASE WHEN and COALESCE, || for concatenation, karv_now() for today.
+-- Statements are separated by a line holding only ";".

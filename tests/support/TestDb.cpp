@@ -1,0 +1,132 @@
+#include "TestDb.h"
+
+#include "core/DbError.h"
+#include "core/Dialect.h"
+#include "core/PasswordHash.h"
+#include "core/unt_DataModule.h"
+#include "core/unt_ShowMessage.h"
+#include "core/unt_ControlLanguage.h"
+#include "schema/Schema.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace TestDb {
+
+namespace {
+
+QMap<QString, QString> pgOptions()
+{
+    QMap<QString, QString> out;
+    const QString s = qEnvironmentVariable("KARV_TEST_PG");
+    for (const QString &part : s.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(part.left(eq), part.mid(eq + 1));
+    }
+    return out;
+}
+
+int g_counter = 0;
+
+} // namespace
+
+QStringList engines()
+{
+    QStringList e{QStringLiteral("sqlite")};
+    if (!qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
+        e << QStringLiteral("postgres");
+    return e;
+}
+
+QSqlDatabase openEmpty(const QString &engine, const QString &connectionName)
+{
+    const QString name = connectionName.isEmpty()
+                             ? QStringLiteral("test%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_counter)
+                             : connectionName;
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::removeDatabase(name);
+    if (engine == QLatin1String("postgres")) {
+        const auto o = pgOptions();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(o.value(QStringLiteral("host"), QStringLiteral("127.0.0.1")));
+        db.setPort(o.value(QStringLiteral("port"), QStringLiteral("5432")).toInt());
+        db.setDatabaseName(o.value(QStringLiteral("dbname")));
+        db.setUserName(o.value(QStringLiteral("user")));
+        db.setPassword(o.value(QStringLiteral("password")));
+        if (!db.open())
+            throw DbError(db.lastError());
+        const QString schema = QStringLiteral("t_%1").arg(name.toLower());
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema)) ||
+            !q.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema)) ||
+            !q.exec(QStringLiteral("SET search_path TO %1, public").arg(schema)))
+            throw DbError(q.lastError());
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!db.open())
+        throw DbError(db.lastError());
+    return db;
+}
+
+QSqlDatabase create(const QString &engine, const QString &connectionName)
+{
+    PasswordHash::useMinimalCostForTests();
+    QSqlDatabase db = openEmpty(engine, connectionName);
+    auto dialect = Dialect::forDatabase(db);
+    dialect->prepareConnection(db);
+    Schema::createDatabase(db, *dialect, QString::fromLatin1(adminPassword()));
+    return db;
+}
+
+QSqlDatabase createDataModule(const QString &engine, int language)
+{
+    destroyDataModule();
+    QSqlDatabase db = create(engine);
+    dm = new Tdm;
+    dm->attach(db);
+    ShowMessage->SetLanguage(language);
+    ControlLanguage->SetLanguage(QString::number(language));
+    CurrentUser = dm->LoadUserInfo(QStringLiteral("admin"));
+    return db;
+}
+
+void destroyDataModule()
+{
+    delete dm;
+    dm = nullptr;
+}
+
+void insert(QSqlDatabase db, const QString &table, const QVariantMap &values)
+{
+    QStringList cols, params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        cols << it.key();
+        params << QLatin1Char(':') + QString::number(params.size());
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')),
+                                                                   params.join(QLatin1Char(','))));
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + QString::number(i++), it.value());
+    if (!q.exec())
+        throw DbError(q.lastError());
+}
+
+QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &bindings)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    if (!q.exec())
+        throw DbError(q.lastError());
+    return q.next() ? q.value(0) : QVariant();
+}
+
+} // namespace TestDb

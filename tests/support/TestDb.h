@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <QVector>
+#include <functional>
+
+// Fresh databases built from the real schema and reference data, one per configured engine:
+// SQLite in memory always, PostgreSQL when KARV_TEST_PG holds a connection string
+// ("host=… port=… dbname=… user=… password=…").
+namespace TestDb {
+
+struct Engine {
+    QString name; // "sqlite" or "postgres"
+};
+
+// The engines this run tests: for QTest data tables (QTest::addColumn<QString>("engine")).
+QStringList engines();
+
+// Opens a new, empty connection of the engine under a unique connection name. For PostgreSQL the
+// connection works in a schema of its own, dropped first, so every call starts from nothing.
+QSqlDatabase openEmpty(const QString &engine, const QString &connectionName = QString());
+
+// openEmpty plus the whole schema and reference data, administrator password "admin-test".
+QSqlDatabase create(const QString &engine, const QString &connectionName = QString());
+
+// Creates the data module `dm` over a fresh database of the engine (replacing any previous one),
+// with the message service in the given language. Returns the connection.
+QSqlDatabase createDataModule(const QString &engine, int language = 2);
+void destroyDataModule();
+
+// Inserts a row from column/value pairs; throws DbError on failure.
+void insert(QSqlDatabase db, const QString &table, const QVariantMap &values);
+// First column of the first row.
+QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &bindings = {});
+
+inline const char *adminPassword() { return "admin-test"; }
+
+} // namespace TestDb
