@@ -86,18 +86,22 @@ namespace ReferenceData {
 
 void seedFixed(QSqlDatabase db)
 {
-    QString current;
-    for (const QString &line : resourceText(QStringLiteral(":/schema/seed.sql")).split(QLatin1Char('\n'))) {
-        if (line.trimmed() == QLatin1String(";")) {
-            if (!current.trimmed().isEmpty())
-                exec(db, current);
-            current.clear();
-        } else if (!line.trimmed().startsWith(QLatin1String("--"))) {
-            current += line + QLatin1Char('\n');
+    // Every .sql file of the seed folder, in name order; statements end at a line holding only ";".
+    const QString folder = QStringLiteral(":/schema/seed");
+    for (const QString &file : QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QString current;
+        for (const QString &line : resourceText(folder + QLatin1Char('/') + file).split(QLatin1Char('\n'))) {
+            if (line.trimmed() == QLatin1String(";")) {
+                if (!current.trimmed().isEmpty())
+                    exec(db, current);
+                current.clear();
+            } else if (!line.trimmed().startsWith(QLatin1String("--"))) {
+                current += line + QLatin1Char('\n');
+            }
         }
+        if (!current.trimmed().isEmpty())
+            exec(db, current);
     }
-    if (!current.trimmed().isEmpty())
-        exec(db, current);
 }
 
 void refresh(QSqlDatabase db)
