@@ -297,6 +297,24 @@ QStringList viewNames()
     return names;
 }
 
+QVector<ColumnInfo> columnsOf(const QString &table)
+{
+    QVector<ColumnInfo> out;
+    for (const TableDef &t : tables()) {
+        if (t.name.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        QStringList compositeKey;
+        for (const QString &c : t.tableConstraints)
+            if (c.startsWith(QLatin1String("PRIMARY KEY (")))
+                for (QString col : splitList(c.mid(c.indexOf(QLatin1Char('(')))))
+                    compositeKey << col.remove(QLatin1Char('"')).toLower();
+        for (const ColumnDef &c : t.columns)
+            out.append({c.name, c.type, c.length, c.primaryKey || compositeKey.contains(c.name.toLower())});
+        break;
+    }
+    return out;
+}
+
 void createDatabase(QSqlDatabase db, const Dialect &dialect, const QString &adminPassword)
 {
     if (!dialect.existingTables(db).isEmpty())

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "../core/Dialect.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-
-class Dialect;
+#include <QVector>
 
 // The database: tables, views for the saved queries, indexes, reference data, and the ordered
 // upgrade steps. One description serves both engines.
@@ -26,5 +27,15 @@ QStringList viewStatements();
 // Lower-cased names of every table and view of the schema.
 QStringList tableNames();
 QStringList viewNames();
+
+// One column of a table of the schema, for code that writes rows of any table (the dataset).
+struct ColumnInfo {
+    QString name;
+    ColumnType type = ColumnType::Text;
+    int length = 0;          // text(n); 0 = unbounded
+    bool primaryKey = false; // alone or as part of a composite key
+};
+// The columns of a table in their declared order; empty when the name is not a table of the schema.
+QVector<ColumnInfo> columnsOf(const QString &table);
 
 } // namespace Schema
