@@ -702,6 +702,18 @@ QString Dataset::textAt(int row, const DatasetField *f) const
     }
 }
 
+bool Dataset::isKeyChanged() const
+{
+    if (m_current < 0 || m_current >= int(m_rows.size()))
+        return false;
+    const Row &r = currentRow();
+    for (const QString &k : m_keyFields)
+        if (const DatasetField *f = findField(k))
+            if (!sameValue(r.values.value(f->m_column), r.original.value(f->m_column)))
+                return true;
+    return false;
+}
+
 bool Dataset::isNewRow(int row) const
 {
     return row >= 0 && row < int(m_rows.size()) && m_rows[size_t(row)].status == RowStatus::New;

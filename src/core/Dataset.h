@@ -196,6 +196,8 @@ public:
     // The value of a field in any row (grids).
     QVariant valueAt(int row, const DatasetField *field) const;
     QString textAt(int row, const DatasetField *field) const;
+    // True when the current record's key differs from the stored one.
+    bool isKeyChanged() const;
     // True for a row the user added that is not yet in the database (insert row or pending new row).
     bool isNewRow(int row) const;
 
