@@ -19,6 +19,7 @@ class QTableView;
 class QSqlQueryModel;
 class TShowMessage;
 class TControlLanguage;
+struct ConnectionOptions;
 
 // The ten company fields printed on report headers.
 struct TCompanyInfo {
@@ -57,6 +58,11 @@ public:
     // date, loads the company record and creates the text services. Throws DbError.
     void attach(QSqlDatabase db);
     bool isConnected() const;
+    // Opens adocon from connection options and takes it over (attach). On failure the connection
+    // is closed again and DbError carries the engine's text.
+    void connectTo(const ConnectionOptions &options);
+    // Closes adocon and forgets its queries (start-up only; the program never reconnects while it runs).
+    void closeConnection();
 
     QSqlDatabase adocon;
     QSqlQuery adoTemp;

@@ -1,0 +1,66 @@
+// The start sequence: data module, connection, login, main form.
+#include "core/unt_DataModule.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <cstdio>
+
+#if __has_include("core/unt_FrmLogin.h") && __has_include("core/unt_FrmMain.h")
+#include "core/unt_FrmLogin.h"
+#include "core/unt_FrmMain.h"
+#define KARV_HAS_LOGIN 1
+#endif
+
+namespace {
+
+// Chinese captions need a CJK face; Latin text keeps the desktop's own font.
+void useCjkScreenFont(QApplication &app)
+{
+    const QString cjk = QStringLiteral("Noto Sans CJK SC");
+    if (!QFontDatabase::families().contains(cjk))
+        return;
+    QFont font = app.font();
+    font.setFamilies({font.family(), cjk});
+    app.setFont(font);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("karv"));
+    useCjkScreenFont(app);
+
+    dm = new Tdm;
+    dm->DataModuleCreate();
+    if (!dm->isConnected()) {
+        // Whatever went wrong was shown while connecting.
+        delete dm;
+        return 1;
+    }
+
+#ifdef KARV_HAS_LOGIN
+    int loginResult = 0;
+    {
+        TFrmLogin login;
+        loginResult = login.exec();
+    }
+    if (loginResult != 1) {
+        delete dm;
+        return 0;
+    }
+    auto *mainForm = new TFrmMain;
+    mainForm->show();
+    const int rc = app.exec();
+    delete mainForm;
+    delete dm;
+    return rc;
+#else
+    std::fprintf(stderr, "karv: connected to %s; the login dialog is not available in this build yet.\n",
+                 qUtf8Printable(DatabasePath));
+    delete dm;
+    return 0;
+#endif
+}

@@ -1,0 +1,421 @@
+#include "core/Cipher.h"
+#include "core/DbError.h"
+#include "core/NewDatabase.h"
+#include "core/PasswordHash.h"
+#include "core/Settings.h"
+#include "core/unt_DataModule.h"
+#include "core/unt_FrmDBConnect.h"
+#include "core/unt_ShowMessage.h"
+#include "support/RecordingPresenter.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QMap<QString, QString> pgOptions()
+{
+    QMap<QString, QString> out;
+    for (const QString &part : qEnvironmentVariable("KARV_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(part.left(eq), part.mid(eq + 1));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { PasswordHash::useMinimalCostForTests(); }
+    void init();
+    void cleanup();
+
+    void settingsFolderFollowsKarvHome();
+    void connectionDefaults();
+    void firstStartWritesDefaultPathAndOffersDialog();
+    void startsOnAnExistingDatabase();
+    void startFailureShowsHintAndChangesNothing_data();
+    void startFailureShowsHintAndChangesNothing();
+    void dialogCaptionsFollowLag_data();
+    void dialogCaptionsFollowLag();
+    void dialogConnectFailureKeepsDialogAndIni();
+    void dialogConnectSuccessWritesPath();
+    void dialogCloseAndEscapeGiveTwo();
+    void dialogNewDatabaseAsksPasswordTwice();
+    void newDatabaseRefusesExistingFile();
+    void customNamesAreRememberedOnlyInAnExistingFile();
+
+private:
+    QString makeDatabase(const QString &name);
+    void writeIni(const QString &body) { writeFile(m_dir->filePath("connection.ini"), body.toUtf8()); }
+    QString iniPath() const { return m_dir->filePath("connection.ini"); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordingPresenter> m_presenter;
+};
+
+void TestStartup::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("KARV_HOME", m_dir->path().toUtf8());
+    m_presenter = std::make_unique<RecordingPresenter>();
+    delete dm;
+    dm = new Tdm;
+    DatabasePath.clear();
+}
+
+void TestStartup::cleanup()
+{
+    delete dm;
+    dm = nullptr;
+    m_presenter.reset();
+    m_dir.reset();
+    qunsetenv("KARV_HOME");
+}
+
+QString TestStartup::makeDatabase(const QString &name)
+{
+    const QString path = m_dir->filePath(name);
+    NewDatabase::createSqlite(path, "admin-test", false);
+    return path;
+}
+
+void TestStartup::settingsFolderFollowsKarvHome()
+{
+    const QString nested = m_dir->filePath("a/b");
+    qputenv("KARV_HOME", nested.toUtf8());
+    QCOMPARE(Settings::folder(), nested + "/");
+    QVERIFY(QFileInfo(nested).isDir()); // created on first use
+    QCOMPARE(Settings::connectionIniPath(), nested + "/connection.ini");
+    QCOMPARE(Settings::defaultDatabasePath(), nested + "/karv.db");
+
+    // Without KARV_HOME and with the executable's folder not writable, the user's config folder.
+    qunsetenv("KARV_HOME");
+    const QString folder = Settings::folder();
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    if (QFileInfo(exeDir).isWritable())
+        QCOMPARE(folder, exeDir + "/");
+    else
+        QVERIFY(folder.endsWith("/karv/"));
+}
+
+void TestStartup::connectionDefaults()
+{
+    Settings::Connection c = Settings::readConnection(); // no file at all
+    QCOMPARE(c.path, QString());
+    QCOMPARE(c.pass, QString());
+    QCOMPARE(c.lag, 1);
+    QCOMPARE(c.driver, QString("sqlite"));
+    QCOMPARE(c.port, 5432);
+    QCOMPARE(c.cipherKey, QString("48260"));
+
+    writeIni("[connection]\nlag=abc\nport=x\ndriver=Postgres\nhost=db1\ndatabase=plant\nuser=karv\ncipherkey=k9\n");
+    c = Settings::readConnection();
+    QCOMPARE(c.lag, 1); // not a number: the default
+    QCOMPARE(c.port, 5432);
+    QVERIFY(c.isPostgres());
+    QCOMPARE(c.cipherKey, QString("k9"));
+    const ConnectionOptions o = BuildConnectionString(c, "secret");
+    QCOMPARE(o.driver, QString("postgres"));
+    QCOMPARE(o.host, QString("db1"));
+    QCOMPARE(o.database, QString("plant"));
+    QCOMPARE(o.user, QString("karv"));
+    QCOMPARE(o.password, QString("secret"));
+    QVERIFY(!o.describe().contains("secret"));
+
+    writeIni("[connection]\npath=/x/y.db\ndriver=oracle\n");
+    QVERIFY_THROWS_EXCEPTION(Settings::Error, Settings::readConnection());
+}
+
+void TestStartup::firstStartWritesDefaultPathAndOffersDialog()
+{
+    QString shownPath;
+    int lagCaption = -1;
+    m_presenter->onDialog = [&](QDialog *d) {
+        shownPath = d->findChild<QLineEdit *>("edtdbpath")->text();
+        lagCaption = d->windowTitle() == QString::fromUtf8("数据连接") ? 1 : 2;
+        return int(TFrmDBConnect::Closed);
+    };
+    dm->DataModuleCreate();
+    const QString expected = m_dir->path() + "/karv.db";
+    QCOMPARE(m_presenter->dialogNames, QStringList{"FrmDBConnect"});
+    QCOMPARE(shownPath, expected);
+    QCOMPARE(lagCaption, 1); // no "lag": Chinese
+    QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value("connection/path").toString(), expected);
+    QVERIFY(!dm->isConnected());
+    QVERIFY(m_presenter->shown.isEmpty()); // cancelling ends silently
+    QVERIFY(!QFile::exists(expected));     // nothing created by looking
+    QCOMPARE(DatabasePath, expected);
+}
+
+void TestStartup::startsOnAnExistingDatabase()
+{
+    const QString path = makeDatabase("plant.db");
+    writeIni(QString("[connection]\npath=%1\npass=%2\n").arg(path, QString::fromLatin1(CipherEncodeHex("pw", "48260"))));
+    const QByteArray before = readAll(iniPath());
+    dm->DataModuleCreate();
+    QVERIFY2(dm->isConnected(), qPrintable(m_presenter->texts().join("; ")));
+    QVERIFY(m_presenter->shown.isEmpty());
+    QVERIFY(m_presenter->dialogNames.isEmpty());
+    QCOMPARE(DatabasePath, path);
+    QVERIFY(ShowMessage && ControlLanguage && ShowIni);
+    QCOMPARE(QFileInfo(ShowIni->fileName()).fileName(), QString("show.ini"));
+    QVERIFY(!CompanyInfo.CompName.isEmpty());
+    QCOMPARE(dm->scalar(SqlStatement("SELECT COUNT(*) FROM base_employees WHERE EmployeeNO = 'admin'")).toInt(), 1);
+    QCOMPARE(readAll(iniPath()), before); // "pass" and "lag" are never written; "path" was there
+}
+
+void TestStartup::startFailureShowsHintAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expectedText");
+    QTest::newRow("non-hex pass") << "nonhex" << "Error: not a Hex String";
+    QTest::newRow("not a database") << "textfile" << "file is not a database";
+    QTest::newRow("missing table") << "notable" << "base_companyinformation";
+    QTest::newRow("not a karv database") << "foreign" << "not made by karv";
+    QTest::newRow("connection.ini unreadable") << "inidir" << "cannot be read";
+    if (!qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
+        QTest::newRow("wrong server password") << "pgpassword" << "password authentication failed";
+}
+
+void TestStartup::startFailureShowsHintAndChangesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expectedText);
+    QString path = m_dir->filePath("plant.db");
+    QString pass = QString::fromLatin1(CipherEncodeHex("pw", "48260"));
+    QString extra;
+    if (kind == "nonhex") {
+        makeDatabase("plant.db");
+        pass = "12zz34";
+    } else if (kind == "textfile") {
+        writeFile(path, QByteArray("This is a letter, not a database.\n").repeated(200));
+    } else if (kind == "notable") {
+        makeDatabase("plant.db");
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "drop");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("DROP TABLE base_companyinformation"));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("drop");
+    } else if (kind == "foreign") {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE recipes (name TEXT)"));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("foreign");
+    } else if (kind == "pgpassword") {
+        const auto o = pgOptions();
+        pass = QString::fromLatin1(CipherEncodeHex("certainly-wrong", "48260"));
+        extra = QString("driver=postgres\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\n")
+                    .arg(o.value("host"), o.value("port"), o.value("dbname"), o.value("user"));
+    }
+    if (kind == "inidir") {
+        makeDatabase("plant.db");
+        QVERIFY(QDir(m_dir->path()).mkdir("connection.ini"));
+    } else {
+        writeIni(QString("[connection]\npath=%1\npass=%2\n%3").arg(path, pass, extra));
+    }
+    const QByteArray iniBefore = readAll(iniPath());
+    const QByteArray dbBefore = readAll(path);
+
+    dm->DataModuleCreate();
+
+    QVERIFY(!dm->isConnected());
+    QVERIFY(m_presenter->dialogNames.isEmpty()); // only a missing file leads to the dialog
+    QVERIFY(!m_presenter->shown.isEmpty());
+    const auto last = m_presenter->shown.last();
+    QVERIFY2(last.text.contains(expectedText, Qt::CaseInsensitive), qPrintable(last.text));
+    QCOMPARE(last.title, QString("Hint"));
+    QCOMPARE(last.icon, QMessageBox::Critical);
+    QCOMPARE(readAll(iniPath()), iniBefore);
+    if (kind == "textfile")
+        QCOMPARE(readAll(path), dbBefore);
+}
+
+void TestStartup::dialogCaptionsFollowLag_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QStringList>("captions"); // form, Label1, btnConnect, btnClose
+    const QStringList chinese{QString::fromUtf8("数据连接"), QString::fromUtf8("数据位置"), QString::fromUtf8("连接"),
+                              QString::fromUtf8("关闭")};
+    const QStringList english{"DB Connect", "Data Source Location", "Connect", "Close"};
+    QTest::newRow("lag 1") << "[connection]\nlag=1\n" << chinese;
+    QTest::newRow("lag missing") << "" << chinese;
+    QTest::newRow("lag 2") << "[connection]\nlag=2\n" << english;
+    QTest::newRow("lag 0") << "[connection]\nlag=0\n" << english;
+}
+
+void TestStartup::dialogCaptionsFollowLag()
+{
+    QFETCH(QString, ini);
+    QFETCH(QStringList, captions);
+    writeIni(ini);
+    TFrmDBConnect f(dm);
+    QCOMPARE(f.objectName(), QString("FrmDBConnect"));
+    QCOMPARE(f.windowTitle(), captions[0]);
+    QCOMPARE(f.findChild<QLabel *>("Label1")->text(), captions[1]);
+    QCOMPARE(f.findChild<QPushButton *>("btnConnect")->text(), captions[2]);
+    QCOMPARE(f.findChild<QPushButton *>("btnClose")->text(), captions[3]);
+}
+
+void TestStartup::dialogConnectFailureKeepsDialogAndIni()
+{
+    writeIni("[connection]\nlag=2\npath=/nowhere/karv.db\n");
+    const QByteArray before = readAll(iniPath());
+    const QString notDb = m_dir->filePath("notes.db");
+    writeFile(notDb, QByteArray("plain text, no tables\n").repeated(100));
+    const QStringList attempts{m_dir->filePath("missing.db"), notDb};
+    for (const QString &path : attempts) {
+        TFrmDBConnect f(dm);
+        f.ScrambledPassword = QString::fromLatin1(CipherEncodeHex("pw", "48260"));
+        f.edtdbpath()->setText(path);
+        m_presenter->clear();
+        f.findChild<QPushButton *>("btnConnect")->click();
+        QCOMPARE(m_presenter->texts(), QStringList{"DB connect error."});
+        QCOMPARE(m_presenter->shown.last().title, QString("Hint"));
+        QCOMPARE(m_presenter->shown.last().icon, QMessageBox::Critical);
+        QCOMPARE(f.result(), 0); // the dialog stays for another try
+        QVERIFY(!dm->isConnected());
+        QCOMPARE(readAll(iniPath()), before);
+    }
+    QVERIFY(!QFile::exists(m_dir->filePath("missing.db")));
+    // A scrambled password that is not hex fails the same way.
+    const QString good = makeDatabase("good.db");
+    TFrmDBConnect f(dm);
+    f.ScrambledPassword = "not hex";
+    f.edtdbpath()->setText(good);
+    m_presenter->clear();
+    f.findChild<QPushButton *>("btnConnect")->click();
+    QCOMPARE(m_presenter->texts(), QStringList{"DB connect error."});
+    QCOMPARE(readAll(iniPath()), before);
+}
+
+void TestStartup::dialogConnectSuccessWritesPath()
+{
+    writeIni("[connection]\npath=/old/place.db\npass=\nlag=2\n");
+    const QString path = makeDatabase("chosen.db");
+    // The first start finds no file at the old path and shows the dialog; the user browses to a file.
+    m_presenter->fileNames << path;
+    m_presenter->onDialog = [](QDialog *d) {
+        d->findChild<QToolButton *>("BitBtn1")->click();
+        d->findChild<QPushButton *>("btnConnect")->click();
+        return d->result();
+    };
+    dm->DataModuleCreate();
+    QVERIFY2(dm->isConnected(), qPrintable(m_presenter->texts().join("; ")));
+    QVERIFY(m_presenter->shown.isEmpty());
+    QCOMPARE(DatabasePath, path);
+    QSettings ini(iniPath(), QSettings::IniFormat);
+    QCOMPARE(ini.value("connection/path").toString(), path);
+    QCOMPARE(ini.value("connection/lag").toString(), QString("2"));
+    QVERIFY(!ini.contains("connection/driver")); // nothing else written
+    QVERIFY(ShowMessage != nullptr);
+}
+
+void TestStartup::dialogCloseAndEscapeGiveTwo()
+{
+    TFrmDBConnect f(dm);
+    f.findChild<QPushButton *>("btnClose")->click();
+    QCOMPARE(f.result(), 2);
+    TFrmDBConnect g(dm);
+    g.reject();
+    QCOMPARE(g.result(), 2);
+}
+
+void TestStartup::dialogNewDatabaseAsksPasswordTwice()
+{
+    writeIni("[connection]\nlag=2\n");
+    const QString path = m_dir->filePath("fresh");
+    TFrmDBConnect f(dm);
+    auto *button = f.findChild<QPushButton *>("btnNewDatabase");
+
+    m_presenter->fileNames << path;
+    m_presenter->inputs << "s3cret" << "s3cre7";
+    button->click();
+    QCOMPARE(m_presenter->lastText(), QString("The two passwords differ."));
+    QVERIFY(!QFile::exists(path + ".db"));
+
+    m_presenter->fileNames << path;
+    m_presenter->inputs << "";
+    button->click();
+    QCOMPARE(m_presenter->lastText(), QString("The password must not be empty."));
+
+    m_presenter->clear();
+    m_presenter->fileNames << path;
+    m_presenter->inputs << "s3cret" << "s3cret";
+    button->click();
+    QVERIFY2(m_presenter->shown.isEmpty(), qPrintable(m_presenter->texts().join("; ")));
+    QCOMPARE(f.edtdbpath()->text(), path + ".db");
+    QVERIFY(!QFile::exists(path + ".db.partial"));
+
+    // The new file connects, and its administrator has the password given.
+    f.ScrambledPassword = QString();
+    f.findChild<QPushButton *>("btnConnect")->click();
+    QCOMPARE(f.result(), 1);
+    QVERIFY(dm->isConnected());
+    QVERIFY(dm->CheckUserPassword("admin", "s3cret"));
+}
+
+void TestStartup::newDatabaseRefusesExistingFile()
+{
+    const QString path = m_dir->filePath("taken.db");
+    writeFile(path, "something");
+    QVERIFY_THROWS_EXCEPTION(DbError, NewDatabase::createSqlite(path, "pw", false));
+    QCOMPARE(readAll(path), QByteArray("something"));
+    QVERIFY_THROWS_EXCEPTION(DbError, NewDatabase::createSqlite(m_dir->filePath("x.db"), "", false));
+    QVERIFY(!QFile::exists(m_dir->filePath("x.db")));
+    // An empty placeholder is replaced.
+    const QString empty = m_dir->filePath("empty.db");
+    writeFile(empty, QByteArray());
+    NewDatabase::createSqlite(empty, "pw", false);
+    QVERIFY(QFileInfo(empty).size() > 0);
+}
+
+void TestStartup::customNamesAreRememberedOnlyInAnExistingFile()
+{
+    const QString custom = m_dir->filePath("Custom.ini");
+    QVERIFY(Settings::loadCustomNames().isEmpty());
+    QVERIFY(!Settings::rememberCustomName("admin"));
+    QVERIFY(!QFile::exists(custom)); // a missing file is not created
+
+    writeFile(custom, "Admin\r\nT001\n");
+    QCOMPARE(Settings::loadCustomNames(), (QStringList{"Admin", "T001"}));
+    QVERIFY(Settings::rememberCustomName("admin")); // present in another case: not added
+    QCOMPARE(Settings::loadCustomNames(), (QStringList{"Admin", "T001"}));
+    QVERIFY(Settings::rememberCustomName(QString::fromUtf8("王磊")));
+    QCOMPARE(Settings::loadCustomNames(), (QStringList{"Admin", "T001", QString::fromUtf8("王磊")}));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
