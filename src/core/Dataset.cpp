@@ -81,8 +81,14 @@ QString numberText(const QVariant &v, ColumnType k)
     if (isWhole(k))
         return QString::number(v.toLongLong());
     const double d = v.toDouble();
-    if (k == ColumnType::Money)
-        return QString::number(std::round(d * 10000.0) / 10000.0, 'g', 17);
+    if (k == ColumnType::Money) {
+        QString t = QString::number(std::round(d * 10000.0) / 10000.0, 'f', 4);
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+        return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+    }
     return QString::number(d, 'g', 15);
 }
 
@@ -795,20 +801,24 @@ SqlStatement Dataset::keyCondition(const Row &row, const QString &prefix) const
     return w;
 }
 
-namespace {
-void execStatement(QSqlDatabase db, const SqlStatement &st, QVariant *insertId = nullptr)
+void Dataset::execStatement(const SqlStatement &st, QVariant *insertId)
 {
-    QSqlQuery q(db);
-    if (!q.prepare(st.sql))
-        throw DbError(q.lastError());
-    for (const auto &b : st.bindings)
-        q.bindValue(b.first, b.second);
-    if (!q.exec())
-        throw DbError(q.lastError());
+    auto q = std::make_unique<QSqlQuery>(m_db);
+    bool ok = q->prepare(st.sql);
+    if (ok) {
+        for (const auto &b : st.bindings)
+            q->bindValue(b.first, b.second);
+        ok = q->exec();
+    }
+    if (!ok) {
+        const DbError error(q->lastError());
+        // Freed after the rollback: PostgreSQL refuses to free a statement inside a failed transaction.
+        m_failedQuery = std::move(q);
+        throw error;
+    }
     if (insertId)
-        *insertId = q.lastInsertId();
+        *insertId = q->lastInsertId();
 }
-} // namespace
 
 void Dataset::writeRow(Row &row, bool inserting)
 {
@@ -838,7 +848,7 @@ void Dataset::writeRow(Row &row, bool inserting)
             st.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                          .arg(m_table, cols.join(QStringLiteral(", ")), phs.join(QStringLiteral(", ")));
         QVariant id;
-        execStatement(m_db, st, autoField ? &id : nullptr);
+        execStatement(st, autoField ? &id : nullptr);
         if (autoField && id.isValid() && !id.isNull())
             row.values[autoField->m_column] = id.toLongLong();
     } else {
@@ -860,7 +870,7 @@ void Dataset::writeRow(Row &row, bool inserting)
         const SqlStatement where = keyCondition(row, QStringLiteral("k"));
         st.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_table, sets.join(QStringLiteral(", ")), where.sql);
         st.bindings += where.bindings;
-        execStatement(m_db, st);
+        execStatement(st);
     }
 }
 
@@ -869,7 +879,7 @@ void Dataset::deleteRow(const Row &row)
     const SqlStatement where = keyCondition(row, QStringLiteral("k"));
     SqlStatement st(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where.sql));
     st.bindings = where.bindings;
-    execStatement(m_db, st);
+    execStatement(st);
 }
 
 bool Dataset::post()
@@ -910,6 +920,12 @@ bool Dataset::postCurrent()
                 tx->commit();
         } catch (const DbError &e) {
             // The guard has rolled back: nothing of this post is stored.
+            if (!outer) {
+                m_failedQuery.reset();
+                for (const QPointer<Dataset> &d : std::as_const(m_details))
+                    if (d)
+                        d->m_failedQuery.reset();
+            }
             row = before;
             if (outer)
                 throw;

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QSqlQuery;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -297,6 +298,7 @@ private:
     bool postCurrent();
     void writeRow(Row &row, bool inserting);
     void deleteRow(const Row &row);
+    void execStatement(const SqlStatement &st, QVariant *insertId = nullptr);
     SqlStatement keyCondition(const Row &row, const QString &prefix) const;
     void resync(int row);
     void applyDetails();
@@ -329,4 +331,5 @@ private:
     QPointer<Dataset> m_master;
     QVector<QPointer<Dataset>> m_details;
     QVector<std::pair<QString, QString>> m_links;
+    std::unique_ptr<QSqlQuery> m_failedQuery;
 };

@@ -309,7 +309,8 @@ QVector<ColumnInfo> columnsOf(const QString &table)
                 for (QString col : splitList(c.mid(c.indexOf(QLatin1Char('(')))))
                     compositeKey << col.remove(QLatin1Char('"')).toLower();
         for (const ColumnDef &c : t.columns)
-            out.append({c.name, c.type, c.length, c.primaryKey || compositeKey.contains(c.name.toLower())});
+            out.append({c.name, c.type, c.length,
+                        c.primaryKey || c.type == ColumnType::AutoNumber || compositeKey.contains(c.name.toLower())});
         break;
     }
     return out;
