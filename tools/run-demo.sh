@@ -7,19 +7,27 @@ export KARV_HOME="$ROOT/data"
 mkdir -p "$KARV_HOME"
 DB="$KARV_HOME/karv.db"
 PWFILE="$KARV_HOME/admin-password.txt"
+ADMIN="$ROOT/$BUILD/tools/karv-admin/karv-admin"
+KARV="$ROOT/$BUILD/src/app/karv"
 if [ ! -f "$DB" ]; then
   if [ -n "${DEMO_PASSWORD:-}" ]; then
     PASSWORD="$DEMO_PASSWORD"
   else
-    PASSWORD=$(head -c 12 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 12)
+    PASSWORD=$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 12)
   fi
   ( umask 077; printf '%s\n' "$PASSWORD" > "$PWFILE" )
-  "$ROOT/$BUILD/tools/karv-admin/karv-admin" create-db --demo --admin-password-file "$PWFILE" "$DB"
+  if ! "$ADMIN" create-db --demo --admin-password-file "$PWFILE" "$DB"; then
+    rm -f "$PWFILE"
+    exit 1
+  fi
+  # An empty Custom.ini lets the login dialog remember the names that signed in.
+  [ -e "$KARV_HOME/Custom.ini" ] || : > "$KARV_HOME/Custom.ini"
   echo "Created the demo database $DB"
+  echo "Administrator password: $PASSWORD"
 fi
 echo "Log in as 'admin' with the password kept in $PWFILE"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting karv under a virtual display (xvfb-run)."
-  exec xvfb-run -a "$ROOT/$BUILD/src/app/karv"
+  exec xvfb-run -a "$KARV"
 fi
-exec "$ROOT/$BUILD/src/app/karv"
+exec "$KARV"

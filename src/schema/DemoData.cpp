@@ -156,8 +156,9 @@ void assets(Writer &w)
                            QStringLiteral("ModelNumber"),  QStringLiteral("SerialNumber"),
                            QStringLiteral("Manufacturer"), QStringLiteral("DateAcquired"),
                            QStringLiteral("PurchasePrice"), QStringLiteral("CurrentValue"),
-                           QStringLiteral("Status"),       QStringLiteral("EstLife")};
-    const int inService = w.scalar(QStringLiteral("SELECT MIN(AssetStatusID) FROM dict_assetstatus")).toInt();
+                           QStringLiteral("Status"),       QStringLiteral("EstLife"),
+                           QStringLiteral("Criticality")};
+    const QStringList critical{QStringLiteral("BOIL"), QStringLiteral("COMP"), QStringLiteral("LINE")};
     for (const Asset &a : kAssets) {
         const double years = a.acquiredDaysAgo / 365.0;
         const double value = a.price * qMax(0.1, 1.0 - years / 15.0);
@@ -165,7 +166,8 @@ void assets(Writer &w)
               {a.number, a.description, a.location, a.category, a.department,
                *a.parent ? QVariant(QString::fromLatin1(a.parent)) : nullText(), a.model, a.serial, a.maker,
                daysAgo(a.acquiredDaysAgo, 0), money(a.price), money(value),
-               inService > 0 ? QVariant(inService) : QVariant(QMetaType::fromType<int>()), 15});
+               1 /* in service */, 15,
+               critical.contains(QLatin1String(a.category)) ? QStringLiteral("Critical") : QStringLiteral("Medium")});
     }
     // The links beside the Parent column: one row per parent and child.
     for (const Asset &a : kAssets)
@@ -194,8 +196,7 @@ const Person kPeople[] = {
 
 void employees(Writer &w)
 {
-    // Only the administrator has a password: the others can be requesters and technicians at once
-    // but sign in only after the administrator sets one.
+    // No passwords: only the administrator signs in until he gives the others one.
     const QStringList cols{QStringLiteral("EmployeeNO"),   QStringLiteral("FirstName"),
                            QStringLiteral("Positions"),    QStringLiteral("DepartmentNo"),
                            QStringLiteral("OfficeLocation"), QStringLiteral("Category"),
@@ -303,6 +304,8 @@ public:
                  {m_average[key], key});
     }
 
+    double averagePrice(const char *part) const { return m_average.value(QString::fromLatin1(part)); }
+
     // Parts issued to a work order; returns their cost.
     double issue(const char *part, int daysBack, const QString &workOrder, const char *dept, double qty)
     {
@@ -375,7 +378,9 @@ struct Labour {
 struct WorkOrder {
     const char *asset, *location, *requester, *employee, *problem;
     int status;   // 1 open, 2 closed, 3 cancelled, 4 waiting for parts, 7 in progress
-    bool preventive;
+    int workType; // 1 breakdown, 2 preventive, 3 corrective, 4 inspection
+    int trade;    // 1 mechanical, 2 electrical, 5 HVAC, 6 general
+    int priority; // 1 normal, 2 high, 3 urgent
     int receivedDaysAgo, startDaysAgo, endDaysAgo; // -1: not yet
     const char *action;
     QVector<Labour> labour;
@@ -390,20 +395,20 @@ public:
     void orders()
     {
         const QVector<WorkOrder> orders = {
-            {"PMP-101", "L-BH", "T005", "T003", "Feed pump A leaking at the mechanical seal", 2, false, 40, 39, 38,
+            {"PMP-101", "L-BH", "T005", "T003", "Feed pump A leaking at the mechanical seal", 2, 1, 1, 2, 40, 39, 38,
              "Replaced the mechanical seal and the casing gasket; tested at full load.",
              {{"T003", 6, 2}, {"T005", 2, 0}}, {{"SEAL-32", 1}, {"GSK-DN50", 2}}},
-            {"MTR-201", "L-CH", "T005", "T002", "Compressor motor bearing noise on the drive end", 2, false, 33, 32, 32,
+            {"MTR-201", "L-CH", "T005", "T002", "Compressor motor bearing noise on the drive end", 2, 3, 1, 1, 33, 32, 32,
              "Replaced both motor bearings, greased, checked alignment.", {{"T002", 4, 0}, {"T003", 4, 0}},
              {{"BRG-6308", 3}, {"GRS-EP2", 2}}},
-            {"CMP-01", "L-CH", "T001", "T004", "Quarterly compressor service: oil and air filter", 2, true, 25, 24, 24,
+            {"CMP-01", "L-CH", "T001", "T004", "Quarterly compressor service: oil and air filter", 2, 2, 1, 1, 25, 24, 24,
              "Changed oil and air filter element; no leaks.", {{"T004", 3, 0}}, {{"FLT-AIR55", 1}, {"OIL-CMP46", 1}}},
-            {"CNV-210", "L-P2", "R002", "", "Infeed belt running off to the left", 3, false, 18, -1, -1, "", {}, {}},
-            {"GBX-111", "L-P1", "R001", "T003", "Oil leak at the gearbox output shaft", 7, false, 6, 3, -1, "", {}, {{"GRS-EP2", 2}}},
-            {"AHU-01", "L-CS", "R003", "T002", "Cold store temperature alarm at night", 1, false, 2, -1, -1, "", {}, {}},
-            {"MCC-1", "L-P1", "R001", "T002", "Contactor chatter on the conveyor starter", 4, false, 4, -1, -1, "", {}, {}},
-            {"FLT-01", "L-WH", "R003", "", "Forklift horn does not work", 1, false, 1, -1, -1, "", {}, {}},
-            {"BLR-01", "L-BH", "T005", "T005", "Monthly boiler inspection", 1, true, 0, -1, -1, "", {}, {}},
+            {"CNV-210", "L-P2", "R002", "", "Infeed belt running off to the left", 3, 3, 1, 1, 18, -1, -1, "", {}, {}},
+            {"GBX-111", "L-P1", "R001", "T003", "Oil leak at the gearbox output shaft", 7, 3, 1, 2, 6, 3, -1, "", {}, {{"GRS-EP2", 2}}},
+            {"AHU-01", "L-CS", "R003", "T002", "Cold store temperature alarm at night", 1, 1, 5, 3, 2, -1, -1, "", {}, {}},
+            {"MCC-1", "L-P1", "R001", "T002", "Contactor chatter on the conveyor starter", 4, 3, 2, 2, 4, -1, -1, "", {}, {}},
+            {"FLT-01", "L-WH", "R003", "", "Forklift horn does not work", 1, 3, 6, 4, 1, -1, -1, "", {}, {}},
+            {"BLR-01", "L-BH", "T005", "T005", "Monthly boiler inspection", 1, 4, 1, 1, 0, -1, -1, "", {}, {}},
         };
         int number = 0;
         for (const WorkOrder &o : orders)
@@ -417,22 +422,15 @@ private:
     {
         const bool started = o.startDaysAgo >= 0;
         const bool finished = o.endDaysAgo >= 0;
+        // Costs first: the order row comes before the rows that refer to it.
         double labourCost = 0;
         for (const Labour &l : o.labour) {
             const auto rates = rateOf(l.employee);
-            const double cost = l.normal * rates.first + l.ot1 * rates.second;
-            labourCost += cost;
-            m_w.row(QStringLiteral("base_workorderlabor"),
-                    {QStringLiteral("WorkorderNo"), QStringLiteral("EmployeeNo"), QStringLiteral("StartDate"),
-                     QStringLiteral("EndDate"), QStringLiteral("Comment"), QStringLiteral("HourlySalary"),
-                     QStringLiteral("OverTime1"), QStringLiteral("OverTime2"), QStringLiteral("OverTime3"),
-                     QStringLiteral("TotHour"), QStringLiteral("TotCost")},
-                    {no, l.employee, daysAgo(o.startDaysAgo, 8), daysAgo(o.endDaysAgo, 17), nullText(), l.normal,
-                     l.ot1, 0, 0, l.normal + l.ot1, money(cost)});
+            labourCost += l.normal * rates.first + l.ot1 * rates.second;
         }
         double partCost = 0;
         for (const Movement &m : o.issues)
-            partCost += m_store.issue(m.part, qMax(o.startDaysAgo, 0), no, "MNT", m.qty);
+            partCost += m.qty * m_store.averagePrice(m.part);
         const QVariant none = QVariant(QMetaType::fromType<QString>());
         const QVariant noDate = DbTime::value(QDateTime());
         m_w.row(QStringLiteral("base_workorders"),
@@ -443,7 +441,7 @@ private:
                  QStringLiteral("ActionTaken"),   QStringLiteral("WorkType"),      QStringLiteral("WorkStatus"),
                  QStringLiteral("WorkPriority"),  QStringLiteral("WOLaborCost"),   QStringLiteral("WOPartCost"),
                  QStringLiteral("WODICost"),      QStringLiteral("WOCost"),        QStringLiteral("WOcloseby"),
-                 QStringLiteral("EstDuration")},
+                 QStringLiteral("EstDuration"),   QStringLiteral("WOTrade")},
                 {no,
                  o.requester,
                  *o.employee ? QVariant(QString::fromLatin1(o.employee)) : none,
@@ -457,15 +455,28 @@ private:
                  started ? daysAgo(o.startDaysAgo, 8) : noDate,
                  finished ? daysAgo(o.endDaysAgo, 17) : noDate,
                  *o.action ? QVariant(QString::fromLatin1(o.action)) : none,
-                 o.preventive ? m_preventiveType : m_correctiveType,
+                 o.workType,
                  o.status,
-                 m_priority,
+                 o.priority,
                  money(labourCost),
                  money(partCost),
                  money(0),
                  money(labourCost + partCost),
                  o.status == 2 ? QVariant(QStringLiteral("T001")) : none,
-                 8});
+                 8,
+                 o.trade});
+        for (const Labour &l : o.labour) {
+            const auto rates = rateOf(l.employee);
+            m_w.row(QStringLiteral("base_workorderlabor"),
+                    {QStringLiteral("WorkorderNo"), QStringLiteral("EmployeeNo"), QStringLiteral("StartDate"),
+                     QStringLiteral("EndDate"), QStringLiteral("Comment"), QStringLiteral("HourlySalary"),
+                     QStringLiteral("OverTime1"), QStringLiteral("OverTime2"), QStringLiteral("OverTime3"),
+                     QStringLiteral("TotHour"), QStringLiteral("TotCost")},
+                    {no, l.employee, daysAgo(o.startDaysAgo, 8), daysAgo(o.endDaysAgo, 17), nullText(), l.normal,
+                     l.ot1, 0, 0, l.normal + l.ot1, money(l.normal * rates.first + l.ot1 * rates.second)});
+        }
+        for (const Movement &m : o.issues)
+            m_store.issue(m.part, qMax(o.startDaysAgo, 0), no, "MNT", m.qty);
         for (const Labour &l : o.labour)
             m_w.row(QStringLiteral("wo_assignto"),
                     {QStringLiteral("WONo"), QStringLiteral("EmpNo"), QStringLiteral("StartDate"),
@@ -512,10 +523,6 @@ private:
         return {0, 0};
     }
 
-public:
-    QVariant m_correctiveType, m_preventiveType, m_priority;
-
-private:
     Writer &m_w;
     Store &m_store;
     int m_auditSequence = 0;
@@ -539,9 +546,6 @@ void fill(QSqlDatabase db)
     store.parts();
     store.openingStock();
     Works works(w, store);
-    works.m_preventiveType = 2;
-    works.m_correctiveType = w.scalar(QStringLiteral("SELECT MIN(WorkTypeID) FROM dict_worktype WHERE WorkTypeID <> 2"));
-    works.m_priority = w.scalar(QStringLiteral("SELECT MIN(WorkPriorityID) FROM dict_workpriority"));
     works.orders();
     tx.commit();
 }

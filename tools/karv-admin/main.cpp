@@ -197,7 +197,7 @@ int createDb(const Arguments &a)
         NewDatabase::createOnServer(o, password, demo);
     else
         NewDatabase::createSqlite(o.database, password, demo);
-    std::printf("Created the karv database %s (schema version %d%s).\n", qUtf8Printable(o.describe()),
+    std::printf("Created a karv database: %s (schema version %d%s).\n", qUtf8Printable(o.describe()),
                 Schema::currentVersion(), demo ? ", with the demo plant" : "");
     return 0;
 }

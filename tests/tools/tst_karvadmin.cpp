@@ -1,0 +1,306 @@
+#include "core/Cipher.h"
+#include "core/PasswordHash.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QByteArray out, err;
+};
+
+Run admin(const QStringList &args, const QByteArray &input = QByteArray(),
+          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(), qint64 fileSizeLimit = 0)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (fileSizeLimit > 0)
+        p.setChildProcessModifier([fileSizeLimit] {
+            // Writes past the limit fail (EFBIG) instead of killing the tool.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    p.start(QStringLiteral(KARV_ADMIN), args);
+    if (!p.waitForStarted())
+        return {};
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+QSqlDatabase openFile(const QString &path)
+{
+    const QString name = QUuid::createUuid().toString();
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+    db.setDatabaseName(path);
+    db.open();
+    return db;
+}
+
+QVariant scalar(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
+
+QMap<QString, QString> pgOptions()
+{
+    QMap<QString, QString> out;
+    for (const QString &part : qEnvironmentVariable("KARV_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(part.left(eq), part.mid(eq + 1));
+    }
+    return out;
+}
+
+bool oneLine(const QByteArray &err)
+{
+    return err.startsWith("karv-admin: ") && err.count('\n') == 1;
+}
+
+} // namespace
+
+class TestKarvAdmin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void createsDatabaseWithAdministrator_data();
+    void createsDatabaseWithAdministrator();
+    void refusesExistingFile();
+    void failedCreateLeavesNoFile();
+    void demoPlantIsBelievable();
+    void encodeDecodeRoundTrip_data();
+    void encodeDecodeRoundTrip();
+    void usageErrors_data();
+    void usageErrors();
+    void createsOnPostgres();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestKarvAdmin::createsDatabaseWithAdministrator_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("password file") << true;
+    QTest::newRow("standard input") << false;
+}
+
+void TestKarvAdmin::createsDatabaseWithAdministrator()
+{
+    QFETCH(bool, fromFile);
+    const QString path = m_dir.filePath(fromFile ? "a.db" : "b.db");
+    const QByteArray password = "Adm1n pass";
+    Run r;
+    if (fromFile) {
+        QFile f(m_dir.filePath("pw.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(password + "\nsecond line ignored\n");
+        f.close();
+        r = admin({"create-db", path, "--admin-password-file", f.fileName()});
+    } else {
+        r = admin({"create-db", path}, password + "\n");
+    }
+    QVERIFY2(r.code == 0, r.err.constData());
+    QVERIFY(r.out.contains("Created"));
+    QVERIFY(!r.out.contains(password) && !r.err.contains(password));
+    QVERIFY(!QFile::exists(path + ".partial"));
+    QSqlDatabase db = openFile(path);
+    QVERIFY(scalar(db, "SELECT version FROM karv_schema").toInt() >= 1);
+    const QString hash = scalar(db, "SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'").toString();
+    QVERIFY(PasswordHash::verify(hash, QString::fromUtf8(password)));
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_assets").toInt(), 0); // no demo unless asked
+}
+
+void TestKarvAdmin::refusesExistingFile()
+{
+    const QString path = m_dir.filePath("taken.db");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("precious");
+    f.close();
+    const Run r = admin({"create-db", path}, "pw\n");
+    QVERIFY(r.code != 0);
+    QVERIFY2(oneLine(r.err), r.err.constData());
+    QVERIFY(r.err.contains("already exists"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("precious"));
+
+    // An empty administrator password is refused before anything is made.
+    const Run empty = admin({"create-db", m_dir.filePath("new.db")}, "\n");
+    QVERIFY(empty.code != 0);
+    QVERIFY(oneLine(empty.err));
+    QVERIFY(!QFile::exists(m_dir.filePath("new.db")));
+}
+
+void TestKarvAdmin::failedCreateLeavesNoFile()
+{
+    // The disk "fills up" half way through the schema.
+    const QString path = m_dir.filePath("full.db");
+    const Run r = admin({"create-db", "--demo", path}, "pw\n", QProcessEnvironment::systemEnvironment(), 96 * 1024);
+    QVERIFY(r.code > 0);
+    QVERIFY2(oneLine(r.err), r.err.constData());
+    const QStringList left = QDir(m_dir.path()).entryList({"full.db*"}, QDir::Files);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+}
+
+void TestKarvAdmin::demoPlantIsBelievable()
+{
+    const QString path = m_dir.filePath("demo.db");
+    const Run r = admin({"create-db", path, "--demo"}, "pw\n");
+    QVERIFY2(r.code == 0, r.err.constData());
+    QSqlDatabase db = openFile(path);
+    QVERIFY(scalar(db, "SELECT COUNT(*) FROM dict_location").toInt() >= 12);
+    // Three levels: a grandchild whose parent has a parent, links matching the Parent column.
+    QVERIFY(scalar(db, "SELECT COUNT(*) FROM base_assets c JOIN base_assets p ON c.Parent = p.AssetNumber "
+                       "WHERE p.Parent IS NOT NULL")
+                .toInt() > 0);
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_assets a LEFT JOIN dict_assetsibling s ON s.Sibling = "
+                        "a.AssetNumber AND s.AssetNo = a.Parent WHERE a.Parent IS NOT NULL AND s.AssetNo IS NULL")
+                 .toInt(),
+             0);
+    QVERIFY(scalar(db, "SELECT COUNT(*) FROM base_employees WHERE Category = '1' AND HourlySalary > 0 "
+                       "AND OverTime1 > 0").toInt() >= 3);
+    QVERIFY(scalar(db, "SELECT COUNT(*) FROM base_employees WHERE Category = '2'").toInt() >= 2);
+    // Only the administrator has a password.
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_employees WHERE Password IS NOT NULL").toInt(), 1);
+    for (const char *status : {"1", "2", "3"})
+        QVERIFY(scalar(db, QString("SELECT COUNT(*) FROM base_workorders WHERE WorkStatus = %1").arg(status)).toInt() > 0);
+    // Closed orders carry actual dates, and their costs are the sums of their labour and parts.
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_workorders WHERE WorkStatus = 2 AND (ActDateEnd IS NULL OR "
+                        "ABS(WOLaborCost - (SELECT SUM(TotCost) FROM base_workorderlabor l WHERE l.WorkorderNo = "
+                        "base_workorders.WorkorderNo)) > 0.001 OR ABS(WOPartCost - (SELECT SUM(QtyIssue * Price3) "
+                        "FROM wo_issue i WHERE i.WONo = base_workorders.WorkorderNo)) > 0.001)")
+                 .toInt(),
+             0);
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_workorders w WHERE NOT EXISTS (SELECT 1 FROM wo_wostatusaudit a "
+                        "WHERE a.WONo = w.WorkorderNo AND a.WOStatus = w.WorkStatus)")
+                 .toInt(),
+             0);
+    // Every kind of stock movement, and no part below zero.
+    for (const char *table : {"wo_receive", "wo_issue", "wo_return", "wo_adjustment"})
+        QVERIFY(scalar(db, QString("SELECT COUNT(*) FROM %1").arg(table)).toInt() > 0);
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM StockbalanceQuery WHERE Balance < 0").toInt(), 0);
+    QCOMPARE(scalar(db, "SELECT Balance FROM StockbalanceQuery WHERE StockNo = 'BRG-6308'").toDouble(), 6.0);
+}
+
+void TestKarvAdmin::encodeDecodeRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("clear");
+    QTest::addColumn<QStringList>("keyArgs");
+    QTest::newRow("default key") << QByteArray("karv") << QStringList();
+    QTest::newRow("own key") << QByteArray("it's a long server password") << QStringList{"--key", "k3y"};
+    QTest::newRow("empty") << QByteArray() << QStringList();
+}
+
+void TestKarvAdmin::encodeDecodeRoundTrip()
+{
+    QFETCH(QByteArray, clear);
+    QFETCH(QStringList, keyArgs);
+    const Run enc = admin(QStringList{"encode-password"} + keyArgs, clear + "\n");
+    QCOMPARE(enc.code, 0);
+    const QByteArray hex = enc.out.trimmed();
+    QCOMPARE(hex, CipherEncodeHex(clear, keyArgs.isEmpty() ? QByteArray("48260") : keyArgs.last().toUtf8()));
+    const Run dec = admin(QStringList{"decode-password"} + keyArgs, hex + "\n");
+    QCOMPARE(dec.code, 0);
+    QCOMPARE(dec.out, clear + "\n");
+}
+
+void TestKarvAdmin::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("non-hex") << QStringList{"decode-password"} << QByteArray("12zz\n")
+                             << QByteArray("Error: not a Hex String");
+    QTest::newRow("password argument") << QStringList{"create-db", "--postgres", "--database", "d", "--password", "x"}
+                                       << QByteArray() << QByteArray("never taken from the command line");
+    QTest::newRow("unknown command") << QStringList{"drop-db"} << QByteArray() << QByteArray("unknown command");
+    QTest::newRow("no path") << QStringList{"create-db"} << QByteArray("pw\n") << QByteArray("needs one database file");
+    QTest::newRow("bad port") << QStringList{"upgrade-db", "--postgres", "--database", "d", "--port", "http"}
+                              << QByteArray() << QByteArray("--port");
+    QTest::newRow("upgrade of a missing file") << QStringList{"upgrade-db", "/nonexistent/karv.db"} << QByteArray()
+                                               << QByteArray("does not exist");
+}
+
+void TestKarvAdmin::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    const Run r = admin(args, input);
+    QVERIFY(r.code > 0);
+    QVERIFY2(oneLine(r.err), r.err.constData());
+    QVERIFY2(r.err.contains(expected), r.err.constData());
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists("/nonexistent/karv.db"));
+
+    const Run help = admin({"--help"});
+    QCOMPARE(help.code, 0);
+    QVERIFY(help.out.contains("create-db"));
+}
+
+void TestKarvAdmin::createsOnPostgres()
+{
+    if (qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
+        QSKIP("KARV_TEST_PG is not set");
+    const auto o = pgOptions();
+    const QString schema = QStringLiteral("t_admin_%1").arg(QCoreApplication::applicationPid());
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "pg");
+    db.setHostName(o.value("host"));
+    db.setPort(o.value("port").toInt());
+    db.setDatabaseName(o.value("dbname"));
+    db.setUserName(o.value("user"));
+    db.setPassword(o.value("password"));
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    QVERIFY(q.exec("SET client_min_messages TO warning"));
+    QVERIFY(q.exec(QString("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema)));
+    QVERIFY(q.exec(QString("CREATE SCHEMA %1").arg(schema)));
+
+    // The server password travels in the environment; the tool works in the fresh schema.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", o.value("password"));
+    env.insert("PGOPTIONS", QString("-c search_path=%1,public").arg(schema));
+    const QStringList server{"--postgres", "--host", o.value("host"), "--port", o.value("port"),
+                             "--database", o.value("dbname"), "--user", o.value("user")};
+    const Run r = admin(QStringList{"create-db", "--demo"} + server, "pw\n", env);
+    QVERIFY2(r.code == 0, r.err.constData());
+    QVERIFY(q.exec(QString("SELECT COUNT(*) FROM %1.base_assets").arg(schema)) && q.next());
+    QVERIFY(q.value(0).toInt() > 0);
+    QVERIFY(q.exec(QString("SELECT COUNT(*) FROM %1.StockbalanceQuery WHERE Balance < 0").arg(schema)) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+
+    // A second create is refused; an upgrade finds nothing to do.
+    const Run again = admin(QStringList{"create-db"} + server, "pw\n", env);
+    QVERIFY(again.code > 0);
+    QVERIFY(oneLine(again.err));
+    const Run upgrade = admin(QStringList{"upgrade-db"} + server, QByteArray(), env);
+    QVERIFY2(upgrade.code == 0, upgrade.err.constData());
+    QVERIFY(upgrade.out.contains("up to date"));
+    // A wrong server password is one clear line.
+    env.insert("PGPASSWORD", "certainly-wrong");
+    const Run wrong = admin(QStringList{"upgrade-db"} + server, QByteArray(), env);
+    QVERIFY(wrong.code > 0);
+    QVERIFY2(oneLine(wrong.err) && wrong.err.contains("password"), wrong.err.constData());
+    QVERIFY(!wrong.err.contains("certainly-wrong"));
+
+    QVERIFY(q.exec(QString("DROP SCHEMA %1 CASCADE").arg(schema)));
+}
+
+QTEST_GUILESS_MAIN(TestKarvAdmin)
+#include "tst_karvadmin.moc"
