@@ -803,6 +803,7 @@ SqlStatement Dataset::keyCondition(const Row &row, const QString &prefix) const
 
 void Dataset::execStatement(const SqlStatement &st, QVariant *insertId)
 {
+    m_failedQuery.reset();
     auto q = std::make_unique<QSqlQuery>(m_db);
     bool ok = q->prepare(st.sql);
     if (ok) {

@@ -1,0 +1,463 @@
+#include "core/BlankDateEdit.h"
+#include "core/Dataset.h"
+#include "core/DatasetModel.h"
+#include "core/FormOpener.h"
+#include "core/TransactionGuard.h"
+#include "core/unt_DataModule.h"
+#include "core/unt_FrmFrmAncestor.h"
+#include "core/unt_FrmShowList.h"
+#include "core/unt_ShowMessage.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// A small department form built the way business forms are: fields bound to edits, a grid, the
+// ancestor's post-error event on the dataset.
+class TFrmDemo : public TFrmFrmAncestor
+{
+public:
+    explicit TFrmDemo(const QString &select = QStringLiteral("SELECT * FROM dict_department ORDER BY DepartmentNo"))
+    {
+        setObjectName(QStringLiteral("FrmDemo"));
+        auto *layout = new QVBoxLayout(this);
+        lblDepartmentNo = new QLabel(QStringLiteral("No"), this);
+        lblDepartmentNo->setObjectName(QStringLiteral("lblDepartmentNo"));
+        lblDepartmentNo->setProperty("tag", 10);
+        edtDepartmentNo = new QLineEdit(this);
+        edtDepartmentNo->setObjectName(QStringLiteral("edtDepartmentNo"));
+        edtDescription = new QLineEdit(this);
+        edtDescription->setObjectName(QStringLiteral("edtDescription"));
+        DBGrid1 = new QTableView(this);
+        DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+        for (QWidget *w : {static_cast<QWidget *>(lblDepartmentNo), static_cast<QWidget *>(edtDepartmentNo),
+                           static_cast<QWidget *>(edtDescription), static_cast<QWidget *>(DBGrid1)})
+            layout->addWidget(w);
+
+        adoDepartments = new Dataset(QStringLiteral("adoDepartments"), this);
+        adoDepartments->setTable(QStringLiteral("dict_department"));
+        adoDepartments->setSelect(SqlStatement(select));
+        adoDepartments->open();
+        adoDepartments->setFieldTag(10);
+        adoDepartments->field(QStringLiteral("DepartmentNo"))->setRequired(true);
+        adoDepartments->bind(edtDepartmentNo, QStringLiteral("DepartmentNo"));
+        adoDepartments->bind(edtDescription, QStringLiteral("DepartmentDescription"));
+        attachPostError(adoDepartments);
+        model = new DatasetModel(adoDepartments, this);
+        model->attachView(DBGrid1);
+    }
+    using TFrmFrmAncestor::FormShow;
+
+    QLabel *lblDepartmentNo;
+    QLineEdit *edtDepartmentNo;
+    QLineEdit *edtDescription;
+    QTableView *DBGrid1;
+    Dataset *adoDepartments;
+    DatasetModel *model;
+};
+
+QString msg(const char *key)
+{
+    return ShowMessage->MessageText(QLatin1String(key));
+}
+
+} // namespace
+
+class TestAncestor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { TestDb::destroyDataModule(); }
+
+    void requiredFieldIsNamedByItsTranslatedLabel();
+    void postErrorsShowEngineTextThenMeaning_data();
+    void postErrorsShowEngineTextThenMeaning();
+    void deleteRecordAsksFirstAndReportsUsedRecords_data() { engineData(); }
+    void deleteRecordAsksFirstAndReportsUsedRecords();
+    void saveAndAppendOutsideEditing();
+    void keyExistsBindsItsCondition_data() { engineData(); }
+    void keyExistsBindsItsCondition();
+    void showErrorAndRollbackUndoesTheOpenTransaction_data() { engineData(); }
+    void showErrorAndRollbackUndoesTheOpenTransaction();
+    void formShowFillsStatusPanels();
+    void clearInputsEmptiesEditsDatesAndCheckLists();
+    void enterMovesFocusAndGridCell();
+    void formOpenerHidesRunsFreesAndShowsAgain();
+    void columnChooserSavesOnlyOnOk();
+
+private:
+    static void engineData()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : TestDb::engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
+    static int count(QSqlDatabase db, const QString &sql) { return TestDb::scalar(db, sql).toInt(); }
+};
+
+void TestAncestor::requiredFieldIsNamedByItsTranslatedLabel()
+{
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    TestDb::insert(db, QStringLiteral("sys_NormalControlLanguage"),
+                   {{"FromName", "FrmDemo"}, {"ControlName", "adoDepartmentsDepartmentNo"}, {"\"index\"", 0},
+                    {"CN_Caption", "部门编号"}, {"EN_Caption", "Department No"}});
+    RecordingPresenter rec;
+    TFrmDemo form;
+    form.show();
+    QCOMPARE(form.adoDepartments->field(QStringLiteral("DepartmentNo"))->displayLabel(), QStringLiteral("Department No"));
+
+    form.edtDescription->setFocus();
+    QCOMPARE(form.AppendRecord(form.adoDepartments), 0);
+    form.adoDepartments->setValue(QStringLiteral("DepartmentNo"), QString()); // an empty text is no value
+    form.adoDepartments->setValue(QStringLiteral("DepartmentDescription"), QStringLiteral("Stores"));
+    QCOMPARE(form.SaveRecord(form.adoDepartments), -1);
+    QCOMPARE(rec.shown.size(), 1);
+    QCOMPARE(rec.shown[0].text, QStringLiteral("Department No ") + msg("MESSAGE_NEEDDATA"));
+    QCOMPARE(rec.shown[0].title, ShowMessage->MessageTitle(QStringLiteral("MESSAGE_NEEDDATA")));
+    QCOMPARE(rec.shown[0].icon, QMessageBox::Critical);
+    QCOMPARE(form.focusWidget(), form.edtDepartmentNo);
+    QCOMPARE(form.adoDepartments->state(), Dataset::Insert);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department"), 0);
+
+    // CheckFieldFilled puts no blank between label and text.
+    rec.clear();
+    QCOMPARE(form.CheckFieldFilled(form.adoDepartments->field(QStringLiteral("DepartmentNo"))), 1);
+    QCOMPARE(rec.lastText(), QStringLiteral("Department No") + msg("MESSAGE_NEEDDATA"));
+
+    rec.clear();
+    form.adoDepartments->setValue(QStringLiteral("DepartmentNo"), QStringLiteral("ST"));
+    QCOMPARE(form.CheckFieldFilled(form.adoDepartments->field(QStringLiteral("DepartmentNo"))), 0);
+    QCOMPARE(form.SaveRecord(form.adoDepartments, true), 0);
+    QCOMPARE(rec.texts(), QStringList{msg("MESSAGE_SAVEOVER")});
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department WHERE DepartmentNo = 'ST'"), 1);
+}
+
+void TestAncestor::postErrorsShowEngineTextThenMeaning_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("department");
+    QTest::addColumn<QString>("key");
+    for (const QString &e : TestDb::engines()) {
+        QTest::newRow(qPrintable(e + " duplicate")) << e << "E1" << "D1" << "MESSAGE_ERROR_HASEXISTSDATA";
+        QTest::newRow(qPrintable(e + " too long")) << e << QString(51, QLatin1Char('x')) << "D1"
+                                                   << "MESSAGE_ERROR_DATALARGELEN";
+        QTest::newRow(qPrintable(e + " parent missing")) << e << "E2" << "NOPE" << "MESSAGE_ERROR_DATAHASMAIN";
+    }
+}
+
+void TestAncestor::postErrorsShowEngineTextThenMeaning()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, number);
+    QFETCH(QString, department);
+    QFETCH(QString, key);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
+    TestDb::insert(db, QStringLiteral("dict_department"), {{"DepartmentNo", "D1"}});
+    TestDb::insert(db, QStringLiteral("base_employees"), {{"EmployeeNO", "E1"}, {"DepartmentNo", "D1"}});
+    const int before = count(db, "SELECT COUNT(*) FROM base_employees");
+    RecordingPresenter rec;
+    TFrmFrmAncestor form;
+    Dataset ds(QStringLiteral("adoEmployees"));
+    ds.setTable(QStringLiteral("base_employees"));
+    ds.open();
+    form.attachPostError(&ds);
+
+    QCOMPARE(form.AppendRecord(&ds), 0);
+    ds.setValue(QStringLiteral("EmployeeNO"), number.toLower()); // keys compare without regard to case
+    ds.setValue(QStringLiteral("DepartmentNo"), department);
+    QCOMPARE(form.SaveRecord(&ds, true), -1);
+    QCOMPARE(rec.shown.size(), 2);
+    QVERIFY(!rec.shown[0].text.isEmpty());
+    QCOMPARE(rec.shown[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(rec.shown[1].text, ShowMessage->MessageText(key));
+    QCOMPARE(rec.shown[1].title, ShowMessage->MessageTitle(key));
+    QCOMPARE(rec.shown[1].icon, QMessageBox::Critical);
+    QCOMPARE(ds.state(), Dataset::Insert);
+    QCOMPARE(ds.asString(QStringLiteral("EmployeeNO")), number.toLower());
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees"), before);
+
+    // Corrected, the same record saves.
+    rec.clear();
+    ds.setValue(QStringLiteral("EmployeeNO"), QStringLiteral("E9"));
+    ds.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("D1"));
+    QCOMPARE(form.SaveRecord(&ds, false), 0);
+    QVERIFY(rec.shown.isEmpty());
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees"), before + 1);
+}
+
+void TestAncestor::deleteRecordAsksFirstAndReportsUsedRecords()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
+    TestDb::insert(db, QStringLiteral("dict_department"), {{"DepartmentNo", "D1"}});
+    TestDb::insert(db, QStringLiteral("dict_department"), {{"DepartmentNo", "D2"}});
+    TestDb::insert(db, QStringLiteral("base_employees"), {{"EmployeeNO", "E1"}, {"DepartmentNo", "D1"}});
+    RecordingPresenter rec;
+    TFrmDemo form;
+    Dataset *ds = form.adoDepartments;
+
+    // Used by an employee: the question, the engine's text under "Hint", then what it means.
+    QVERIFY(ds->locate(QStringLiteral("DepartmentNo"), QStringLiteral("D1")));
+    rec.answers << QMessageBox::Yes;
+    QCOMPARE(form.DeleteRecord(ds), -1);
+    QCOMPARE(rec.shown.size(), 3);
+    QCOMPARE(rec.shown[0].text, msg("MESSAGE_DELETEDATA"));
+    QCOMPARE(rec.shown[0].icon, QMessageBox::Question);
+    QCOMPARE(rec.shown[1].title, msg("MESSAGE_HINT"));
+    QCOMPARE(rec.shown[1].icon, QMessageBox::Critical);
+    QCOMPARE(rec.shown[2].text, msg("MESSAGE_ERROR_HASBENNUSED"));
+    QCOMPARE(ds->recordCount(), 2);
+    QCOMPARE(ds->state(), Dataset::Browse);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department"), 2);
+
+    // No keeps it; Yes deletes it.
+    QVERIFY(ds->locate(QStringLiteral("DepartmentNo"), QStringLiteral("D2")));
+    rec.clear();
+    rec.answers << QMessageBox::No;
+    QCOMPARE(form.DeleteRecord(ds), 0);
+    QCOMPARE(rec.shown.size(), 1);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department"), 2);
+    rec.answers << QMessageBox::Yes;
+    QCOMPARE(form.DeleteRecord(ds), 0);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department WHERE DepartmentNo = 'D2'"), 0);
+    QCOMPARE(ds->recordCount(), 1);
+
+    // Changing the key of a used record: the same meaning through the post-error event.
+    QVERIFY(ds->locate(QStringLiteral("DepartmentNo"), QStringLiteral("D1")));
+    rec.clear();
+    ds->edit();
+    ds->setValue(QStringLiteral("DepartmentNo"), QStringLiteral("D7"));
+    QCOMPARE(form.SaveRecord(ds, false), -1);
+    QCOMPARE(rec.lastText(), msg("MESSAGE_ERROR_HASBENNUSED"));
+    QCOMPARE(ds->state(), Dataset::Edit);
+
+    // An empty dataset: nothing is asked.
+    TFrmDemo empty(QStringLiteral("SELECT * FROM dict_department WHERE 1 = 0"));
+    rec.clear();
+    QCOMPARE(empty.DeleteRecord(empty.adoDepartments), 0);
+    QVERIFY(rec.shown.isEmpty());
+}
+
+void TestAncestor::saveAndAppendOutsideEditing()
+{
+    TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    RecordingPresenter rec;
+    TFrmDemo form;
+    QCOMPARE(form.SaveRecord(form.adoDepartments, true), 0);
+    QVERIFY(rec.shown.isEmpty());
+    Dataset closed(QStringLiteral("adoClosed"));
+    QCOMPARE(form.SaveRecord(&closed, true), 0);
+    QCOMPARE(form.DeleteRecord(&closed), 0);
+    QCOMPARE(form.AppendRecord(&closed), 0);
+    QVERIFY(rec.shown.isEmpty());
+    // A read-only list refuses a new record: cancelled, -1.
+    closed.setSelect(SqlStatement("SELECT * FROM dict_department"));
+    closed.setReadOnly(true);
+    closed.open();
+    QCOMPARE(form.AppendRecord(&closed), -1);
+    QCOMPARE(closed.state(), Dataset::Browse);
+}
+
+void TestAncestor::keyExistsBindsItsCondition()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
+    RecordingPresenter rec;
+    TFrmFrmAncestor form;
+    const SqlStatement where =
+        SqlStatement("DepartmentNo = :no").bind(QStringLiteral(":no"), QStringLiteral("it's ' OR '1'='1"));
+    QVERIFY(!form.KeyExists(QStringLiteral("dict_department"), QStringLiteral("DepartmentNo"), where));
+    QVERIFY(rec.shown.isEmpty());
+    TestDb::insert(db, QStringLiteral("dict_department"), {{"DepartmentNo", "it's ' OR '1'='1"}});
+    QVERIFY(form.KeyExists(QStringLiteral("dict_department"), QStringLiteral("DepartmentNo"), where));
+    QCOMPARE(rec.texts(), QStringList{msg("MESSAGE_DATAHASEXISTS")});
+    QCOMPARE(rec.shown[0].icon, QMessageBox::Information);
+}
+
+void TestAncestor::showErrorAndRollbackUndoesTheOpenTransaction()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
+    RecordingPresenter rec;
+    TFrmFrmAncestor form;
+    {
+        TransactionGuard tx(db);
+        TestDb::insert(db, QStringLiteral("dict_department"), {{"DepartmentNo", "TX"}});
+        form.ShowErrorAndRollback(QStringLiteral("it failed"));
+    }
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department WHERE DepartmentNo = 'TX'"), 0);
+    QVERIFY(!TransactionGuard::anyOpen());
+    QCOMPARE(rec.shown.size(), 1);
+    QCOMPARE(rec.shown[0].text, QStringLiteral("it failed"));
+    QCOMPARE(rec.shown[0].title, ShowMessage->MessageTitle(QStringLiteral("MESSAGE_ALL")));
+    QCOMPARE(rec.shown[0].icon, QMessageBox::Critical);
+}
+
+void TestAncestor::formShowFillsStatusPanels()
+{
+    TestDb::createDataModule(QStringLiteral("sqlite"), 1);
+    RecordingPresenter rec;
+    TFrmDemo form;
+    CurrentUser.FirstName = QStringLiteral("Ann");
+    form.show();
+    QCOMPARE(form.findChild<QStatusBar *>(QStringLiteral("StatusBar1")), form.StatusBar1);
+    QCOMPARE(form.statusPanel(0)->width(), 100);
+    QCOMPARE(form.statusPanel(1)->width(), 100);
+    QCOMPARE(form.statusText(0), ShowMessage->LoginLabel + QStringLiteral("Ann"));
+    QCOMPARE(form.statusText(2), msg("MESSAGE_BANQUAN"));
+    QVERIFY(!form.statusText(2).isEmpty());
+    // The status bar sits below the form's own design.
+    QTRY_VERIFY(form.StatusBar1->geometry().top() >= form.DBGrid1->geometry().bottom());
+    TestDb::insert(dm->adocon, QStringLiteral("dict_department"), {{"DepartmentNo", "D1"}});
+    form.adoDepartments->refresh();
+    form.ShowRecordCount(form.adoDepartments);
+    QCOMPARE(form.statusText(1), ShowMessage->RecordCountLabel + QStringLiteral("[1]"));
+}
+
+void TestAncestor::clearInputsEmptiesEditsDatesAndCheckLists()
+{
+    TFrmFrmAncestor form;
+    auto *edit = new QLineEdit(QStringLiteral("text"), &form);
+    auto *date = new BlankDateEdit(&form);
+    date->setDateValue(QDate(2024, 1, 1));
+    auto *list = new QListWidget(&form);
+    auto *item = new QListWidgetItem(QStringLiteral("a"), list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+    form.ClearInputs();
+    QVERIFY(edit->text().isEmpty());
+    QVERIFY(date->isBlank());
+    QVERIFY(!date->dateValue().isValid());
+    QCOMPARE(item->checkState(), Qt::Unchecked);
+}
+
+void TestAncestor::enterMovesFocusAndGridCell()
+{
+    TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    for (const char *no : {"D1", "D2"})
+        TestDb::insert(dm->adocon, QStringLiteral("dict_department"), {{"DepartmentNo", no}});
+    RecordingPresenter rec;
+    TFrmDemo form;
+    form.adoDepartments->refresh();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    form.edtDepartmentNo->setFocus();
+    QTest::keyClick(form.edtDepartmentNo, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), form.edtDescription);
+    QTest::keyClick(form.edtDescription, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form.edtDepartmentNo);
+    QVERIFY(rec.shown.isEmpty());
+
+    // In a plain grid Enter walks the cells: next column, then the next record's first column.
+    QTableView *grid = form.DBGrid1;
+    grid->setFocus();
+    grid->setCurrentIndex(form.model->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(grid->currentIndex(), form.model->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(grid->currentIndex(), form.model->index(1, 0));
+    QCOMPARE(form.adoDepartments->recNo(), 1);
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(grid->currentIndex(), form.model->index(0, 0));
+
+    // Ctrl+Delete never reaches the grid.
+    struct Counter : QObject {
+        int keys = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() != Qt::Key_Control)
+                ++keys;
+            return false;
+        }
+    } counter;
+    grid->installEventFilter(&counter);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(counter.keys, 0);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(counter.keys, 1);
+    QCOMPARE(form.adoDepartments->recordCount(), 2);
+}
+
+void TestAncestor::formOpenerHidesRunsFreesAndShowsAgain()
+{
+    RecordingPresenter rec;
+    QWidget opener;
+    opener.show();
+    QPointer<QDialog> seen;
+    bool openerHidden = false;
+    rec.onDialog = [&](QDialog *d) {
+        seen = d;
+        openerHidden = !opener.isVisible();
+        d->setWindowTitle(QStringLiteral("result"));
+        return int(QDialog::Accepted);
+    };
+    QString title;
+    const int result = openFormThen<TFrmFrmAncestor>(&opener, [&title](TFrmFrmAncestor &f) { title = f.windowTitle(); });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QVERIFY(openerHidden);
+    QCOMPARE(title, QStringLiteral("result"));
+    QVERIFY(seen.isNull()); // freed
+    QVERIFY(opener.isVisible());
+
+    // A form that throws is freed too, and the opener comes back.
+    rec.onDialog = [&](QDialog *d) -> int {
+        seen = d;
+        throw DbError(QStringLiteral("boom"));
+    };
+    QVERIFY_THROWS_EXCEPTION(DbError, openForm<TFrmFrmAncestor>(&opener));
+    QVERIFY(seen.isNull());
+    QVERIFY(opener.isVisible());
+}
+
+void TestAncestor::columnChooserSavesOnlyOnOk()
+{
+    TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QTemporaryDir dir;
+    QSettings ini(dir.filePath(QStringLiteral("show.ini")), QSettings::IniFormat);
+    ShowIni = &ini;
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("No"), QStringLiteral("Type"), QStringLiteral("Status")});
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setColumnHidden(1, true);
+
+    {
+        TFrmShowList chooser;
+        QCOMPARE(chooser.objectName(), QStringLiteral("FrmShowList"));
+        chooser.LoadColumns(&grid, QStringLiteral("FRMWORKORDERSDBDATAGRID"));
+        QListWidget *list = chooser.checkList();
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Type"));
+        QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+        list->item(2)->setCheckState(Qt::Unchecked);
+        chooser.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
+        QVERIFY(!ini.contains(QStringLiteral("FRMWORKORDERSDBDATAGRID/Colum0")));
+        chooser.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+    }
+    dm->ApplyColumnChoice(&grid, QStringLiteral("FRMWORKORDERSDBDATAGRID"));
+    QVERIFY(!grid.isColumnHidden(0));
+    QVERIFY(grid.isColumnHidden(1));
+    QVERIFY(grid.isColumnHidden(2));
+    ShowIni = nullptr;
+}
+
+QTEST_MAIN(TestAncestor)
+#include "tst_ancestor.moc"
