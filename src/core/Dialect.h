@@ -41,8 +41,15 @@ public:
 
     virtual DbErrorKind classify(const QSqlError &error, bool deleting) const = 0;
 
+    // After rows were inserted with explicit values in an autonumber column: the next generated
+    // value follows the highest stored one.
+    virtual void afterExplicitIds(QSqlDatabase &db, const QString &table, const QString &column) const = 0;
+
     // The day part of a date-time expression, as a value comparable with DbTime::text(QDate).
     virtual QString dayOf(const QString &expression) const = 0;
+
+    // Both engines also know karv_days_between(a, b): whole calendar days from the day of a to the
+    // day of b (time of day ignored; NULL when either is NULL).
 
     // Test seam for karv_now(): pins "now" for this connection (invalid = the real clock).
     virtual void pinNow(QSqlDatabase &db, const QDateTime &now) const = 0;

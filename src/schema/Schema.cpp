@@ -25,12 +25,14 @@ struct ColumnDef {
     bool indexed = false;
     QString defaultValue;
     QString references; // "table(column)"
+    bool deferred = false; // checked at commit: a parent written later in the same transaction
 };
 
 struct TableDef {
     QString name;
     QVector<ColumnDef> columns;
     QStringList tableConstraints; // "PRIMARY KEY (a, b)", "UNIQUE (a, b)"
+    QVector<QStringList> constraintColumns; // the columns of each table constraint
     QVector<QStringList> indexes;
 };
 
@@ -140,12 +142,14 @@ const QVector<TableDef> &tables()
                 QStringList cols = splitList(line.mid(line.indexOf(QLatin1Char('('))));
                 for (QString &c : cols)
                     c = ident(c);
-                if (first == QLatin1String("index"))
+                if (first == QLatin1String("index")) {
                     t.indexes.append(cols);
-                else
+                } else {
                     t.tableConstraints << (first == QLatin1String("pk") ? QStringLiteral("PRIMARY KEY (")
                                                                          : QStringLiteral("UNIQUE (")) +
                                               cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+                    t.constraintColumns.append(cols);
+                }
                 continue;
             }
             ColumnDef c;
@@ -167,7 +171,9 @@ const QVector<TableDef> &tables()
                     const QStringList ref = words.at(++i).split(QLatin1Char('.'));
                     c.references = ref.value(0) + QLatin1Char('(') + ident(ref.value(1)) + QLatin1Char(')');
                     c.indexed = true;
-                } else
+                } else if (w == QLatin1String("deferred"))
+                    c.deferred = true;
+                else
                     throw DbError(QStringLiteral("Unknown column option %1 at %2").arg(words.at(i), where));
             }
             t.columns.append(c);
@@ -247,13 +253,23 @@ QStringList tableStatements(const Dialect &dialect)
                          .arg(c.length);
             if (!c.references.isEmpty())
                 d += QStringLiteral(" REFERENCES ") + c.references;
+            if (c.deferred)
+                d += QStringLiteral(" DEFERRABLE INITIALLY DEFERRED");
             parts << d;
         }
         parts += t.tableConstraints;
         out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name, parts.join(QStringLiteral(",\n  ")));
         QVector<QStringList> indexes = t.indexes;
+        // A column that leads a composite index or key is served by it; a second index would only
+        // slow down inserts.
+        auto leads = [&t](const QString &column) {
+            for (const QStringList &cols : t.indexes + t.constraintColumns)
+                if (cols.first().compare(column, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
         for (const ColumnDef &c : t.columns)
-            if (c.indexed && !c.primaryKey && !c.unique)
+            if (c.indexed && !c.primaryKey && !c.unique && !leads(ident(c.name)))
                 indexes.append({ident(c.name)});
         QStringList seen;
         for (const QStringList &cols : indexes) {
@@ -337,13 +353,17 @@ void createDatabase(QSqlDatabase db, const Dialect &dialect, const QString &admi
             throw DbError(q.lastError());
     }
     ReferenceData::seedFixed(db);
+    // The seed gives dictionaries their fixed codes; new rows must number on after them.
+    for (const TableDef &t : tables())
+        for (const ColumnDef &c : t.columns)
+            if (c.type == ColumnType::AutoNumber)
+                dialect.afterExplicitIds(db, t.name, c.name);
     ReferenceData::refresh(db);
     ReferenceData::createAdministrator(db, PasswordHash::hash(adminPassword));
     tx.commit();
-    // Fresh statistics, so the planner chooses indexes from the first query.
-    QSqlQuery analyze(db);
-    for (const QString &table : tableNames())
-        analyze.exec(QStringLiteral("ANALYZE ") + table);
+    // No ANALYZE here: statistics of nearly empty tables (one employee, eight statuses) would
+    // keep telling SQLite to scan them long after they have grown. Without statistics it
+    // assumes large tables and uses the indexes; bulk loads run ANALYZE when they finish.
 }
 
 void ensureCurrent(QSqlDatabase db, const Dialect &dialect)
