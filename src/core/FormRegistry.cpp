@@ -1,0 +1,45 @@
+#include "FormRegistry.h"
+
+#include "FormOpener.h"
+#include "Presenter.h"
+#include "unt_ShowMessage.h"
+#include "unt_DataModule.h"
+
+#include <QHash>
+
+namespace {
+QHash<QString, FormRegistry::Factory> &factories()
+{
+    static QHash<QString, FormRegistry::Factory> map;
+    return map;
+}
+} // namespace
+
+namespace FormRegistry {
+
+bool add(const QString &className, Factory factory)
+{
+    factories().insert(className, std::move(factory));
+    return true;
+}
+
+bool has(const QString &className)
+{
+    return factories().contains(className);
+}
+
+int open(const QString &className, QWidget *opener, const QVariantMap &args,
+         const std::function<void(QDialog *)> &read)
+{
+    const auto it = factories().constFind(className);
+    if (it == factories().constEnd()) {
+        const bool chinese = ShowMessage && ShowMessage->language() == 1;
+        presenter().message(opener,
+                            chinese ? QStringLiteral("此功能尚未提供。") : QStringLiteral("This function is not available yet."),
+                            chinese ? QStringLiteral("提示") : QStringLiteral("Hint"), QMessageBox::Information);
+        return QDialog::Rejected;
+    }
+    return FormOpener::run(opener, (*it)(opener, args), read);
+}
+
+} // namespace FormRegistry
