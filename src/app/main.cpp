@@ -12,7 +12,8 @@
 #define KARV_HAS_LOGIN 1
 #endif
 
-namespace {
+namespace
+{
 
 // Chinese captions need a CJK face; Latin text keeps the desktop's own font.
 void useCjkScreenFont(QApplication &app)

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 // FIPS 46-3 tables; positions count from 1 at the most significant bit.
+// clang-format off
 const uint8_t IP[64] = {58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
                         62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
                         57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,
@@ -58,6 +60,7 @@ const uint8_t S[8][64] = {
     {13, 2,  8,  4,  6,  15, 11, 1,  10, 9,  3,  14, 5,  0,  12, 7,  1,  15, 13, 8,  10, 3,
      7,  4,  12, 5,  6,  11, 0,  14, 9,  2,  7,  11, 4,  1,  9,  12, 14, 2,  0,  6,  10, 13,
      15, 3,  5,  8,  2,  1,  14, 7,  4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11}};
+// clang-format on
 
 // Picks bits of an inWidth-bit value by a table of 1-based positions.
 uint64_t permute(uint64_t in, int inWidth, const uint8_t *table, int outWidth)

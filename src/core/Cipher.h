@@ -5,7 +5,8 @@
 
 // The scramble of the database password in connection.ini: single DES in ECB mode, the key text
 // padded with NUL bytes to 8 bytes. Texts are 8-bit byte strings.
-namespace Cipher {
+namespace Cipher
+{
 
 // A cipher failure; what() is the text the user sees ("Error: not a Hex String").
 class Error : public std::runtime_error

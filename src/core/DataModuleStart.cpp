@@ -11,7 +11,8 @@
 #include <QSettings>
 #include <QSqlQueryModel>
 
-namespace {
+namespace
+{
 const QString kConnectionName = QStringLiteral("adocon");
 }
 
@@ -79,6 +80,7 @@ void Tdm::DataModuleCreate()
         presenter().message(nullptr, e.text(), QStringLiteral("Hint"), QMessageBox::Critical);
     } catch (const std::exception &e) {
         closeConnection();
-        presenter().message(nullptr, QString::fromUtf8(e.what()), QStringLiteral("Hint"), QMessageBox::Critical);
+        presenter().message(nullptr, QString::fromUtf8(e.what()), QStringLiteral("Hint"),
+                            QMessageBox::Critical);
     }
 }

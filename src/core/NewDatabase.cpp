@@ -14,7 +14,8 @@
 #include <QUuid>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 QString uniqueConnectionName()
 {
@@ -57,7 +58,8 @@ int storedVersion(QSqlDatabase &db)
 
 } // namespace
 
-namespace NewDatabase {
+namespace NewDatabase
+{
 
 void createSqlite(const QString &path, const QString &adminPassword, bool demo)
 {
@@ -92,8 +94,8 @@ void createSqlite(const QString &path, const QString &adminPassword, bool demo)
         throw;
     }
     // rename() replaces an empty placeholder atomically.
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
-        0) {
+    if (std::rename(QFile::encodeName(partial).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         removeSqliteFiles(partial);
         throw DbError(QStringLiteral("The new database could not be moved to %1.").arg(path));
     }

@@ -6,7 +6,8 @@ struct ConnectionOptions;
 
 // Making a new karv database: schema, reference data, the administrator "admin" with the given
 // password, and on request the demo plant. Throws DbError with a text for the user.
-namespace NewDatabase {
+namespace NewDatabase
+{
 
 // Builds the file beside its final name ("PATH.partial") and renames it only when complete, so a
 // failure leaves no half-made file. Refuses an existing non-empty file.

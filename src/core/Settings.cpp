@@ -12,16 +12,19 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-namespace Settings {
+namespace Settings
+{
 
-namespace {
+namespace
+{
 
 const QString kSection = QStringLiteral("connection/");
 
 void checkStatus(const QSettings &ini, const QString &path)
 {
     if (ini.status() == QSettings::AccessError)
-        throw Error(QStringLiteral("The settings file %1 cannot be read or written.").arg(path).toStdString());
+        throw Error(
+            QStringLiteral("The settings file %1 cannot be read or written.").arg(path).toStdString());
     if (ini.status() == QSettings::FormatError)
         throw Error(QStringLiteral("The settings file %1 is not a valid INI file.").arg(path).toStdString());
 }
@@ -39,11 +42,13 @@ QString folder()
 {
     QString dir = qEnvironmentVariable("KARV_HOME");
     if (dir.isEmpty()) {
-        const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+        const QString exeDir =
+            QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
         if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable())
             dir = exeDir;
         else
-            dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/karv");
+            dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  QStringLiteral("/karv");
     }
     QDir d(dir);
     if (!d.exists())
@@ -201,7 +206,8 @@ QSqlDatabase openConnection(const ConnectionOptions &options, const QString &con
         QSqlDatabase::removeDatabase(connectionName);
     if (options.isPostgres()) {
         if (options.database.isEmpty())
-            throw DbError(QStringLiteral("No PostgreSQL database is named (key \"database\" of connection.ini)."));
+            throw DbError(
+                QStringLiteral("No PostgreSQL database is named (key \"database\" of connection.ini)."));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
         db.setHostName(options.host);
         db.setPort(options.port);

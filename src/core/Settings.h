@@ -9,7 +9,8 @@ class QSettings;
 
 // The settings folder and its three files: connection.ini (where the database is), show.ini
 // (visible grid columns) and Custom.ini (remembered login names).
-namespace Settings {
+namespace Settings
+{
 
 // A settings file that cannot be read; what() is the text the user sees.
 class Error : public std::runtime_error
@@ -27,13 +28,16 @@ QString customIniPath();
 // The database used when connection.ini names none: the settings folder + "karv.db".
 QString defaultDatabasePath();
 
-inline const char *defaultCipherKey() { return "48260"; }
+inline const char *defaultCipherKey()
+{
+    return "48260";
+}
 
 // Section "connection" of connection.ini.
 struct Connection {
-    QString path;   // the SQLite database file
-    QString pass;   // the scrambled password (lowercase hex); for PostgreSQL the server's
-    int lag = 1;    // language of the connection dialog: 1 Chinese, other English
+    QString path; // the SQLite database file
+    QString pass; // the scrambled password (lowercase hex); for PostgreSQL the server's
+    int lag = 1;  // language of the connection dialog: 1 Chinese, other English
     QString driver = QStringLiteral("sqlite"); // or "postgres"
     QString host;
     int port = 5432;
@@ -79,7 +83,8 @@ struct ConnectionOptions {
 };
 
 // The one place the settings and the clear password become connection options.
-ConnectionOptions BuildConnectionString(const Settings::Connection &settings, const QByteArray &clearPassword);
+ConnectionOptions BuildConnectionString(const Settings::Connection &settings,
+                                        const QByteArray &clearPassword);
 
 // Opens a connection under the given name. A SQLite file must exist already: it is opened without
 // being created. Throws DbError with the engine's text.

@@ -11,7 +11,8 @@
 #include <QFileInfo>
 #include <QIntValidator>
 
-namespace {
+namespace
+{
 const char *const kHint = "Hint";
 }
 
@@ -159,7 +160,8 @@ void TFrmDBConnect::reject()
 void TFrmDBConnect::btnNewDatabaseClick()
 {
     const QString title = text("新建数据库", "New database");
-    QString path = presenter().saveFileName(this, title, ui->edtdbpath->text(), QStringLiteral("karv (*.db)"));
+    QString path =
+        presenter().saveFileName(this, title, ui->edtdbpath->text(), QStringLiteral("karv (*.db)"));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -167,20 +169,22 @@ void TFrmDBConnect::btnNewDatabaseClick()
     const QFileInfo target(path);
     if (target.exists() && target.size() > 0) {
         presenter().message(this,
-                            text("文件已存在，新数据库需要一个新文件。", "The file already exists; a new database needs a new file."),
+                            text("文件已存在，新数据库需要一个新文件。",
+                                 "The file already exists; a new database needs a new file."),
                             title, QMessageBox::Critical);
         return;
     }
     QString first, second;
-    if (!presenter().inputText(this, title, text("管理员 admin 的密码：", "Password of the administrator admin:"), true,
-                               &first))
+    if (!presenter().inputText(
+            this, title, text("管理员 admin 的密码：", "Password of the administrator admin:"), true, &first))
         return;
     if (first.isEmpty()) {
         presenter().message(this, text("密码不能为空。", "The password must not be empty."), title,
                             QMessageBox::Critical);
         return;
     }
-    if (!presenter().inputText(this, title, text("再次输入密码：", "Type the password again:"), true, &second))
+    if (!presenter().inputText(this, title, text("再次输入密码：", "Type the password again:"), true,
+                               &second))
         return;
     if (first != second) {
         presenter().message(this, text("两次输入的密码不一致。", "The two passwords differ."), title,

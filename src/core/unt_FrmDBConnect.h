@@ -7,7 +7,8 @@
 
 class QLineEdit;
 class Tdm;
-namespace Ui {
+namespace Ui
+{
 class TFrmDBConnect;
 }
 

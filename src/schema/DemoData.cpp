@@ -12,7 +12,8 @@
 #include <QVariantList>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Inserts rows with one prepared statement per table and column list.
 class Writer
@@ -30,14 +31,16 @@ public:
             for (int i = 0; i < columns.size(); ++i)
                 params << QStringLiteral(":p%1").arg(i);
             q = std::make_shared<QSqlQuery>(m_db);
-            if (!q->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")))))
+            if (!q->prepare(
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")))))
                 throw DbError(q->lastError());
         }
         for (int i = 0; i < values.size(); ++i)
             q->bindValue(QStringLiteral(":p%1").arg(i), values.at(i));
         if (!q->exec())
-            throw DbError(QStringLiteral("%1: %2").arg(table, DbError::errorText(q->lastError())), q->lastError());
+            throw DbError(QStringLiteral("%1: %2").arg(table, DbError::errorText(q->lastError())),
+                          q->lastError());
     }
 
     void exec(const QString &sql, const QVariantList &values)
@@ -78,8 +81,8 @@ QVariant money(double value)
 void departments(Writer &w)
 {
     const QStringList cols{QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentDescription")};
-    const char *rows[][2] = {{"MNT", "Maintenance"},  {"PRD", "Production"},     {"UTL", "Utilities"},
-                             {"WHS", "Warehouse"},    {"QA", "Quality Assurance"}, {"ADM", "Administration"}};
+    const char *rows[][2] = {{"MNT", "Maintenance"}, {"PRD", "Production"},       {"UTL", "Utilities"},
+                             {"WHS", "Warehouse"},   {"QA", "Quality Assurance"}, {"ADM", "Administration"}};
     for (const auto &r : rows)
         w.row(QStringLiteral("dict_department"), cols, {r[0], r[1]});
 }
@@ -87,7 +90,8 @@ void departments(Writer &w)
 void locations(Writer &w)
 {
     const QStringList cols{QStringLiteral("LocationNo"), QStringLiteral("LocationDescription"),
-                           QStringLiteral("deptno"), QStringLiteral("NotetoTech"), QStringLiteral("LocCriticality")};
+                           QStringLiteral("deptno"), QStringLiteral("NotetoTech"),
+                           QStringLiteral("LocCriticality")};
     const char *rows[][5] = {
         {"L-BH", "Boiler House", "UTL", "Hot surfaces: wear gloves and face shield.", "High"},
         {"L-CH", "Compressor House", "UTL", "Hearing protection required.", "High"},
@@ -110,9 +114,15 @@ void locations(Writer &w)
 void assetCategories(Writer &w)
 {
     const QStringList cols{QStringLiteral("AssetCatCode"), QStringLiteral("AssetCategory")};
-    const char *rows[][2] = {{"PUMP", "Pumps"},          {"MOTOR", "Electric motors"}, {"COMP", "Compressors"},
-                             {"CONV", "Conveyors"},      {"BOIL", "Boilers"},          {"HVAC", "Air handling"},
-                             {"ELEC", "Electrical panels"}, {"GEAR", "Gearboxes"},       {"LINE", "Production lines"},
+    const char *rows[][2] = {{"PUMP", "Pumps"},
+                             {"MOTOR", "Electric motors"},
+                             {"COMP", "Compressors"},
+                             {"CONV", "Conveyors"},
+                             {"BOIL", "Boilers"},
+                             {"HVAC", "Air handling"},
+                             {"ELEC", "Electrical panels"},
+                             {"GEAR", "Gearboxes"},
+                             {"LINE", "Production lines"},
                              {"VEH", "Vehicles"}};
     for (const auto &r : rows)
         w.row(QStringLiteral("dict_assetcategories"), cols, {r[0], r[1]});
@@ -126,38 +136,50 @@ struct Asset {
 
 // Three levels: a plant unit, its machines, and their drives.
 const Asset kAssets[] = {
-    {"BLR-01", "Steam boiler 2 t/h", "L-BH", "BOIL", "UTL", "", "SB-2000", "B19-0412", "Thermaflow", 2900, 86000},
-    {"PMP-101", "Boiler feed pump A", "L-BH", "PUMP", "UTL", "BLR-01", "MultiStage 32-4", "P-55102", "Aquadyne", 2900, 4200},
-    {"MTR-101", "Feed pump A motor 7.5 kW", "L-BH", "MOTOR", "UTL", "PMP-101", "IE3 132M", "M-88211", "Voltek", 2900, 900},
-    {"PMP-102", "Boiler feed pump B", "L-BH", "PUMP", "UTL", "BLR-01", "MultiStage 32-4", "P-55103", "Aquadyne", 2900, 4200},
-    {"MTR-102", "Feed pump B motor 7.5 kW", "L-BH", "MOTOR", "UTL", "PMP-102", "IE3 132M", "M-88212", "Voltek", 2900, 900},
+    {"BLR-01", "Steam boiler 2 t/h", "L-BH", "BOIL", "UTL", "", "SB-2000", "B19-0412", "Thermaflow", 2900,
+     86000},
+    {"PMP-101", "Boiler feed pump A", "L-BH", "PUMP", "UTL", "BLR-01", "MultiStage 32-4", "P-55102",
+     "Aquadyne", 2900, 4200},
+    {"MTR-101", "Feed pump A motor 7.5 kW", "L-BH", "MOTOR", "UTL", "PMP-101", "IE3 132M", "M-88211",
+     "Voltek", 2900, 900},
+    {"PMP-102", "Boiler feed pump B", "L-BH", "PUMP", "UTL", "BLR-01", "MultiStage 32-4", "P-55103",
+     "Aquadyne", 2900, 4200},
+    {"MTR-102", "Feed pump B motor 7.5 kW", "L-BH", "MOTOR", "UTL", "PMP-102", "IE3 132M", "M-88212",
+     "Voltek", 2900, 900},
     {"CMP-01", "Air compressor 55 kW", "L-CH", "COMP", "UTL", "", "SC-55", "C-7781", "Pneumax", 2100, 38000},
-    {"MTR-201", "Compressor motor 55 kW", "L-CH", "MOTOR", "UTL", "CMP-01", "IE3 250M", "M-90155", "Voltek", 2100, 5200},
-    {"DRY-01", "Refrigerated air dryer", "L-CH", "HVAC", "UTL", "CMP-01", "RD-60", "D-3320", "Pneumax", 2100, 6100},
+    {"MTR-201", "Compressor motor 55 kW", "L-CH", "MOTOR", "UTL", "CMP-01", "IE3 250M", "M-90155", "Voltek",
+     2100, 5200},
+    {"DRY-01", "Refrigerated air dryer", "L-CH", "HVAC", "UTL", "CMP-01", "RD-60", "D-3320", "Pneumax", 2100,
+     6100},
     {"LN-1", "Packing line 1", "L-P1", "LINE", "PRD", "", "PL-400", "L1-2017", "Packwell", 2500, 410000},
-    {"CNV-110", "Infeed conveyor line 1", "L-P1", "CONV", "PRD", "LN-1", "BC-600", "CV-1101", "Beltline", 2500, 18000},
-    {"GBX-111", "Infeed conveyor gearbox", "L-P1", "GEAR", "PRD", "CNV-110", "HG-40", "G-40711", "Gearon", 2500, 2300},
-    {"MTR-112", "Infeed conveyor motor 2.2 kW", "L-P1", "MOTOR", "PRD", "CNV-110", "IE3 100L", "M-71220", "Voltek", 2500, 450},
+    {"CNV-110", "Infeed conveyor line 1", "L-P1", "CONV", "PRD", "LN-1", "BC-600", "CV-1101", "Beltline",
+     2500, 18000},
+    {"GBX-111", "Infeed conveyor gearbox", "L-P1", "GEAR", "PRD", "CNV-110", "HG-40", "G-40711", "Gearon",
+     2500, 2300},
+    {"MTR-112", "Infeed conveyor motor 2.2 kW", "L-P1", "MOTOR", "PRD", "CNV-110", "IE3 100L", "M-71220",
+     "Voltek", 2500, 450},
     {"FIL-120", "Filler line 1", "L-P1", "LINE", "PRD", "LN-1", "RF-24", "F-2412", "Packwell", 2500, 125000},
     {"LN-2", "Packing line 2", "L-P2", "LINE", "PRD", "", "PL-400", "L2-2020", "Packwell", 1400, 455000},
-    {"CNV-210", "Infeed conveyor line 2", "L-P2", "CONV", "PRD", "LN-2", "BC-600", "CV-2101", "Beltline", 1400, 19500},
-    {"MTR-212", "Infeed conveyor motor 2.2 kW", "L-P2", "MOTOR", "PRD", "CNV-210", "IE3 100L", "M-71390", "Voltek", 1400, 470},
+    {"CNV-210", "Infeed conveyor line 2", "L-P2", "CONV", "PRD", "LN-2", "BC-600", "CV-2101", "Beltline",
+     1400, 19500},
+    {"MTR-212", "Infeed conveyor motor 2.2 kW", "L-P2", "MOTOR", "PRD", "CNV-210", "IE3 100L", "M-71390",
+     "Voltek", 1400, 470},
     {"MIX-01", "Batch mixer 2000 l", "L-MX", "LINE", "PRD", "", "BM-2000", "X-1180", "Mixtec", 3300, 96000},
     {"AHU-01", "Cold store air handler", "L-CS", "HVAC", "WHS", "", "AH-12", "H-5521", "Frigon", 1800, 27000},
-    {"MCC-1", "Motor control centre 1", "L-P1", "ELEC", "MNT", "", "MCC-800", "E-0091", "Switchgear Co", 2500, 31000},
-    {"FLT-01", "Forklift truck 2.5 t", "L-WH", "VEH", "WHS", "", "FT-25E", "V-66310", "Liftmaster", 900, 24000},
+    {"MCC-1", "Motor control centre 1", "L-P1", "ELEC", "MNT", "", "MCC-800", "E-0091", "Switchgear Co", 2500,
+     31000},
+    {"FLT-01", "Forklift truck 2.5 t", "L-WH", "VEH", "WHS", "", "FT-25E", "V-66310", "Liftmaster", 900,
+     24000},
 };
 
 void assets(Writer &w)
 {
-    const QStringList cols{QStringLiteral("AssetNumber"),  QStringLiteral("AssetDescription"),
-                           QStringLiteral("LocationNo"),   QStringLiteral("AssetCatCode"),
-                           QStringLiteral("DepartmentNo"), QStringLiteral("Parent"),
-                           QStringLiteral("ModelNumber"),  QStringLiteral("SerialNumber"),
-                           QStringLiteral("Manufacturer"), QStringLiteral("DateAcquired"),
-                           QStringLiteral("PurchasePrice"), QStringLiteral("CurrentValue"),
-                           QStringLiteral("Status"),       QStringLiteral("EstLife"),
-                           QStringLiteral("Criticality")};
+    const QStringList cols{
+        QStringLiteral("AssetNumber"),  QStringLiteral("AssetDescription"), QStringLiteral("LocationNo"),
+        QStringLiteral("AssetCatCode"), QStringLiteral("DepartmentNo"),     QStringLiteral("Parent"),
+        QStringLiteral("ModelNumber"),  QStringLiteral("SerialNumber"),     QStringLiteral("Manufacturer"),
+        QStringLiteral("DateAcquired"), QStringLiteral("PurchasePrice"),    QStringLiteral("CurrentValue"),
+        QStringLiteral("Status"),       QStringLiteral("EstLife"),          QStringLiteral("Criticality")};
     const QStringList critical{QStringLiteral("BOIL"), QStringLiteral("COMP"), QStringLiteral("LINE")};
     for (const Asset &a : kAssets) {
         const double years = a.acquiredDaysAgo / 365.0;
@@ -165,9 +187,9 @@ void assets(Writer &w)
         w.row(QStringLiteral("base_assets"), cols,
               {a.number, a.description, a.location, a.category, a.department,
                *a.parent ? QVariant(QString::fromLatin1(a.parent)) : nullText(), a.model, a.serial, a.maker,
-               daysAgo(a.acquiredDaysAgo, 0), money(a.price), money(value),
-               1 /* in service */, 15,
-               critical.contains(QLatin1String(a.category)) ? QStringLiteral("Critical") : QStringLiteral("Medium")});
+               daysAgo(a.acquiredDaysAgo, 0), money(a.price), money(value), 1 /* in service */, 15,
+               critical.contains(QLatin1String(a.category)) ? QStringLiteral("Critical")
+                                                            : QStringLiteral("Medium")});
     }
     // The links beside the Parent column: one row per parent and child.
     for (const Asset &a : kAssets)
@@ -197,41 +219,40 @@ const Person kPeople[] = {
 void employees(Writer &w)
 {
     // No passwords: only the administrator signs in until he gives the others one.
-    const QStringList cols{QStringLiteral("EmployeeNO"),   QStringLiteral("FirstName"),
-                           QStringLiteral("Positions"),    QStringLiteral("DepartmentNo"),
+    const QStringList cols{QStringLiteral("EmployeeNO"),     QStringLiteral("FirstName"),
+                           QStringLiteral("Positions"),      QStringLiteral("DepartmentNo"),
                            QStringLiteral("OfficeLocation"), QStringLiteral("Category"),
-                           QStringLiteral("WorkPhone"),    QStringLiteral("Email"),
-                           QStringLiteral("HourlySalary"), QStringLiteral("OverTime1"),
-                           QStringLiteral("OverTime2"),    QStringLiteral("OverTime3"),
-                           QStringLiteral("UserID"),       QStringLiteral("Name")};
+                           QStringLiteral("WorkPhone"),      QStringLiteral("Email"),
+                           QStringLiteral("HourlySalary"),   QStringLiteral("OverTime1"),
+                           QStringLiteral("OverTime2"),      QStringLiteral("OverTime3"),
+                           QStringLiteral("UserID"),         QStringLiteral("Name")};
     int ext = 201;
     for (const Person &p : kPeople) {
         const QString number = QString::fromLatin1(p.number);
         w.row(QStringLiteral("base_employees"), cols,
               {number, p.name, p.position, p.department, p.location, p.category,
-               QStringLiteral("555-01%1").arg(ext++),
-               number.toLower() + QStringLiteral("@plant.example"), money(p.rate), money(p.ot1), money(p.ot2),
-               money(p.ot3), number, p.name});
+               QStringLiteral("555-01%1").arg(ext++), number.toLower() + QStringLiteral("@plant.example"),
+               money(p.rate), money(p.ot1), money(p.ot2), money(p.ot3), number, p.name});
     }
 }
 
 void suppliers(Writer &w)
 {
-    const QStringList cols{QStringLiteral("SupplierNo"),  QStringLiteral("SupplierName"),
-                           QStringLiteral("ContactName"), QStringLiteral("ContactTitle"),
-                           QStringLiteral("Address"),     QStringLiteral("City"),
-                           QStringLiteral("PostalCode"),  QStringLiteral("Country"),
-                           QStringLiteral("PhoneNumber"), QStringLiteral("FaxNumber"),
-                           QStringLiteral("Services"),    QStringLiteral("Email")};
+    const QStringList cols{
+        QStringLiteral("SupplierNo"),   QStringLiteral("SupplierName"), QStringLiteral("ContactName"),
+        QStringLiteral("ContactTitle"), QStringLiteral("Address"),      QStringLiteral("City"),
+        QStringLiteral("PostalCode"),   QStringLiteral("Country"),      QStringLiteral("PhoneNumber"),
+        QStringLiteral("FaxNumber"),    QStringLiteral("Services"),     QStringLiteral("Email")};
     const char *rows[][12] = {
-        {"S001", "Eastern Bearings Ltd", "Ma Jun", "Sales engineer", "18 Harbour Road", "Ningbo", "315000", "China",
-         "0574-5550101", "0574-5550102", "Bearings, seals, power transmission", "sales@eb.example"},
-        {"S002", "Voltek Motors", "Anna Berg", "Account manager", "4 Industrial Park", "Suzhou", "215000", "China",
-         "0512-5550201", "", "Electric motors, rewinding", "orders@voltek.example"},
-        {"S003", "Pneumax Service", "Guo Tao", "Service manager", "77 East Avenue", "Shanghai", "200000", "China",
-         "021-5550301", "021-5550302", "Compressor service kits and oils", "service@pneumax.example"},
-        {"S004", "City Industrial Supply", "Xu Li", "Counter sales", "9 Market Street", "Hangzhou", "310000", "China",
-         "0571-5550401", "", "Fasteners, tools, consumables", "counter@cis.example"},
+        {"S001", "Eastern Bearings Ltd", "Ma Jun", "Sales engineer", "18 Harbour Road", "Ningbo", "315000",
+         "China", "0574-5550101", "0574-5550102", "Bearings, seals, power transmission", "sales@eb.example"},
+        {"S002", "Voltek Motors", "Anna Berg", "Account manager", "4 Industrial Park", "Suzhou", "215000",
+         "China", "0512-5550201", "", "Electric motors, rewinding", "orders@voltek.example"},
+        {"S003", "Pneumax Service", "Guo Tao", "Service manager", "77 East Avenue", "Shanghai", "200000",
+         "China", "021-5550301", "021-5550302", "Compressor service kits and oils",
+         "service@pneumax.example"},
+        {"S004", "City Industrial Supply", "Xu Li", "Counter sales", "9 Market Street", "Hangzhou", "310000",
+         "China", "0571-5550401", "", "Fasteners, tools, consumables", "counter@cis.example"},
     };
     for (const auto &r : rows) {
         QVariantList values;
@@ -283,8 +304,8 @@ public:
                                QStringLiteral("Price2"),   QStringLiteral("LeadTime")};
         for (const Part &p : kParts)
             m_w.row(QStringLiteral("base_stockcode"), cols,
-                    {p.number, p.description, p.uom, QStringLiteral("A"), p.bin, p.minimum, p.reorder, p.maximum,
-                     money(p.standardPrice), p.leadDays});
+                    {p.number, p.description, p.uom, QStringLiteral("A"), p.bin, p.minimum, p.reorder,
+                     p.maximum, money(p.standardPrice), p.leadDays});
     }
 
     void receive(const char *part, int daysBack, const char *supplier, double qty, double price)
@@ -312,21 +333,25 @@ public:
         const QString key = QString::fromLatin1(part);
         const double price = m_average.value(key);
         m_w.row(QStringLiteral("wo_issue"),
-                {QStringLiteral("StockNo"), QStringLiteral("DateIssue"), QStringLiteral("WONo"), QStringLiteral("Dept"),
-                 QStringLiteral("QtyIssue"), QStringLiteral("Price3"), QStringLiteral("Remarks")},
+                {QStringLiteral("StockNo"), QStringLiteral("DateIssue"), QStringLiteral("WONo"),
+                 QStringLiteral("Dept"), QStringLiteral("QtyIssue"), QStringLiteral("Price3"),
+                 QStringLiteral("Remarks")},
                 {part, daysAgo(daysBack, 9), textOrNull(workOrder), dept, qty, money(price), nullText()});
         m_balance[key] -= qty;
         return qty * price;
     }
 
-    double returnToStock(const char *part, int daysBack, const QString &workOrder, const char *dept, double qty)
+    double returnToStock(const char *part, int daysBack, const QString &workOrder, const char *dept,
+                         double qty)
     {
         const QString key = QString::fromLatin1(part);
         const double price = m_average.value(key);
-        m_w.row(QStringLiteral("wo_return"),
-                {QStringLiteral("StockNo"), QStringLiteral("Date"), QStringLiteral("Qty"), QStringLiteral("RetPrice"),
-                 QStringLiteral("Dept"), QStringLiteral("Comment"), QStringLiteral("WONo")},
-                {part, daysAgo(daysBack, 15), qty, money(price), dept, QStringLiteral("Not used"), workOrder});
+        m_w.row(
+            QStringLiteral("wo_return"),
+            {QStringLiteral("StockNo"), QStringLiteral("Date"), QStringLiteral("Qty"),
+             QStringLiteral("RetPrice"), QStringLiteral("Dept"), QStringLiteral("Comment"),
+             QStringLiteral("WONo")},
+            {part, daysAgo(daysBack, 15), qty, money(price), dept, QStringLiteral("Not used"), workOrder});
         m_balance[key] += qty;
         return qty * price;
     }
@@ -335,8 +360,8 @@ public:
     {
         const QString key = QString::fromLatin1(part);
         m_w.row(QStringLiteral("wo_adjustment"),
-                {QStringLiteral("StockNo"), QStringLiteral("Date"), QStringLiteral("Person"), QStringLiteral("Comment"),
-                 QStringLiteral("QtyAdj"), QStringLiteral("Price4")},
+                {QStringLiteral("StockNo"), QStringLiteral("Date"), QStringLiteral("Person"),
+                 QStringLiteral("Comment"), QStringLiteral("QtyAdj"), QStringLiteral("Price4")},
                 {part, daysAgo(daysBack, 16), person, comment, qty, money(m_average.value(key))});
         m_balance[key] += qty;
     }
@@ -395,20 +420,127 @@ public:
     void orders()
     {
         const QVector<WorkOrder> orders = {
-            {"PMP-101", "L-BH", "T005", "T003", "Feed pump A leaking at the mechanical seal", 2, 1, 1, 2, 40, 39, 38,
+            {"PMP-101",
+             "L-BH",
+             "T005",
+             "T003",
+             "Feed pump A leaking at the mechanical seal",
+             2,
+             1,
+             1,
+             2,
+             40,
+             39,
+             38,
              "Replaced the mechanical seal and the casing gasket; tested at full load.",
-             {{"T003", 6, 2}, {"T005", 2, 0}}, {{"SEAL-32", 1}, {"GSK-DN50", 2}}},
-            {"MTR-201", "L-CH", "T005", "T002", "Compressor motor bearing noise on the drive end", 2, 3, 1, 1, 33, 32, 32,
-             "Replaced both motor bearings, greased, checked alignment.", {{"T002", 4, 0}, {"T003", 4, 0}},
+             {{"T003", 6, 2}, {"T005", 2, 0}},
+             {{"SEAL-32", 1}, {"GSK-DN50", 2}}},
+            {"MTR-201",
+             "L-CH",
+             "T005",
+             "T002",
+             "Compressor motor bearing noise on the drive end",
+             2,
+             3,
+             1,
+             1,
+             33,
+             32,
+             32,
+             "Replaced both motor bearings, greased, checked alignment.",
+             {{"T002", 4, 0}, {"T003", 4, 0}},
              {{"BRG-6308", 3}, {"GRS-EP2", 2}}},
-            {"CMP-01", "L-CH", "T001", "T004", "Quarterly compressor service: oil and air filter", 2, 2, 1, 1, 25, 24, 24,
-             "Changed oil and air filter element; no leaks.", {{"T004", 3, 0}}, {{"FLT-AIR55", 1}, {"OIL-CMP46", 1}}},
-            {"CNV-210", "L-P2", "R002", "", "Infeed belt running off to the left", 3, 3, 1, 1, 18, -1, -1, "", {}, {}},
-            {"GBX-111", "L-P1", "R001", "T003", "Oil leak at the gearbox output shaft", 7, 3, 1, 2, 6, 3, -1, "", {}, {{"GRS-EP2", 2}}},
-            {"AHU-01", "L-CS", "R003", "T002", "Cold store temperature alarm at night", 1, 1, 5, 3, 2, -1, -1, "", {}, {}},
-            {"MCC-1", "L-P1", "R001", "T002", "Contactor chatter on the conveyor starter", 4, 3, 2, 2, 4, -1, -1, "", {}, {}},
+            {"CMP-01",
+             "L-CH",
+             "T001",
+             "T004",
+             "Quarterly compressor service: oil and air filter",
+             2,
+             2,
+             1,
+             1,
+             25,
+             24,
+             24,
+             "Changed oil and air filter element; no leaks.",
+             {{"T004", 3, 0}},
+             {{"FLT-AIR55", 1}, {"OIL-CMP46", 1}}},
+            {"CNV-210",
+             "L-P2",
+             "R002",
+             "",
+             "Infeed belt running off to the left",
+             3,
+             3,
+             1,
+             1,
+             18,
+             -1,
+             -1,
+             "",
+             {},
+             {}},
+            {"GBX-111",
+             "L-P1",
+             "R001",
+             "T003",
+             "Oil leak at the gearbox output shaft",
+             7,
+             3,
+             1,
+             2,
+             6,
+             3,
+             -1,
+             "",
+             {},
+             {{"GRS-EP2", 2}}},
+            {"AHU-01",
+             "L-CS",
+             "R003",
+             "T002",
+             "Cold store temperature alarm at night",
+             1,
+             1,
+             5,
+             3,
+             2,
+             -1,
+             -1,
+             "",
+             {},
+             {}},
+            {"MCC-1",
+             "L-P1",
+             "R001",
+             "T002",
+             "Contactor chatter on the conveyor starter",
+             4,
+             3,
+             2,
+             2,
+             4,
+             -1,
+             -1,
+             "",
+             {},
+             {}},
             {"FLT-01", "L-WH", "R003", "", "Forklift horn does not work", 1, 3, 6, 4, 1, -1, -1, "", {}, {}},
-            {"BLR-01", "L-BH", "T005", "T005", "Monthly boiler inspection", 1, 4, 1, 1, 0, -1, -1, "", {}, {}},
+            {"BLR-01",
+             "L-BH",
+             "T005",
+             "T005",
+             "Monthly boiler inspection",
+             1,
+             4,
+             1,
+             1,
+             0,
+             -1,
+             -1,
+             "",
+             {},
+             {}},
         };
         int number = 0;
         for (const WorkOrder &o : orders)
@@ -434,14 +566,18 @@ private:
         const QVariant none = QVariant(QMetaType::fromType<QString>());
         const QVariant noDate = DbTime::value(QDateTime());
         m_w.row(QStringLiteral("base_workorders"),
-                {QStringLiteral("WorkorderNo"),   QStringLiteral("RequestorNo"),   QStringLiteral("EmployeeNo"),
-                 QStringLiteral("AssetNo"),       QStringLiteral("LocationNo"),    QStringLiteral("ProblemDescription"),
-                 QStringLiteral("DateReceived"),  QStringLiteral("DateRequired"),  QStringLiteral("EstDateStart"),
-                 QStringLiteral("EstDateEnd"),    QStringLiteral("ActDateStart"),  QStringLiteral("ActDateEnd"),
-                 QStringLiteral("ActionTaken"),   QStringLiteral("WorkType"),      QStringLiteral("WorkStatus"),
-                 QStringLiteral("WorkPriority"),  QStringLiteral("WOLaborCost"),   QStringLiteral("WOPartCost"),
-                 QStringLiteral("WODICost"),      QStringLiteral("WOCost"),        QStringLiteral("WOcloseby"),
-                 QStringLiteral("EstDuration"),   QStringLiteral("WOTrade")},
+                {QStringLiteral("WorkorderNo"),  QStringLiteral("RequestorNo"),
+                 QStringLiteral("EmployeeNo"),   QStringLiteral("AssetNo"),
+                 QStringLiteral("LocationNo"),   QStringLiteral("ProblemDescription"),
+                 QStringLiteral("DateReceived"), QStringLiteral("DateRequired"),
+                 QStringLiteral("EstDateStart"), QStringLiteral("EstDateEnd"),
+                 QStringLiteral("ActDateStart"), QStringLiteral("ActDateEnd"),
+                 QStringLiteral("ActionTaken"),  QStringLiteral("WorkType"),
+                 QStringLiteral("WorkStatus"),   QStringLiteral("WorkPriority"),
+                 QStringLiteral("WOLaborCost"),  QStringLiteral("WOPartCost"),
+                 QStringLiteral("WODICost"),     QStringLiteral("WOCost"),
+                 QStringLiteral("WOcloseby"),    QStringLiteral("EstDuration"),
+                 QStringLiteral("WOTrade")},
                 {no,
                  o.requester,
                  *o.employee ? QVariant(QString::fromLatin1(o.employee)) : none,
@@ -472,8 +608,9 @@ private:
                      QStringLiteral("EndDate"), QStringLiteral("Comment"), QStringLiteral("HourlySalary"),
                      QStringLiteral("OverTime1"), QStringLiteral("OverTime2"), QStringLiteral("OverTime3"),
                      QStringLiteral("TotHour"), QStringLiteral("TotCost")},
-                    {no, l.employee, daysAgo(o.startDaysAgo, 8), daysAgo(o.endDaysAgo, 17), nullText(), l.normal,
-                     l.ot1, 0, 0, l.normal + l.ot1, money(l.normal * rates.first + l.ot1 * rates.second)});
+                    {no, l.employee, daysAgo(o.startDaysAgo, 8), daysAgo(o.endDaysAgo, 17), nullText(),
+                     l.normal, l.ot1, 0, 0, l.normal + l.ot1,
+                     money(l.normal * rates.first + l.ot1 * rates.second)});
         }
         for (const Movement &m : o.issues)
             m_store.issue(m.part, qMax(o.startDaysAgo, 0), no, "MNT", m.qty);
@@ -507,11 +644,12 @@ private:
     void history(const QString &no, int status, int daysBack, const char *employee)
     {
         const QDate day = QDate::currentDate().addDays(-daysBack);
-        const QString id = QStringLiteral("%1%2").arg(++m_auditSequence, 8, 10, QLatin1Char('0')).arg(day.year() % 100, 2, 10,
-                                                                                                    QLatin1Char('0'));
+        const QString id = QStringLiteral("%1%2")
+                               .arg(++m_auditSequence, 8, 10, QLatin1Char('0'))
+                               .arg(day.year() % 100, 2, 10, QLatin1Char('0'));
         m_w.row(QStringLiteral("wo_wostatusaudit"),
-                {QStringLiteral("ID"), QStringLiteral("WONo"), QStringLiteral("WOStatus"), QStringLiteral("DT"),
-                 QStringLiteral("EmpNo")},
+                {QStringLiteral("ID"), QStringLiteral("WONo"), QStringLiteral("WOStatus"),
+                 QStringLiteral("DT"), QStringLiteral("EmpNo")},
                 {id, no, status, DbTime::value(day), employee});
     }
 
@@ -530,7 +668,8 @@ private:
 
 } // namespace
 
-namespace DemoData {
+namespace DemoData
+{
 
 void fill(QSqlDatabase db)
 {

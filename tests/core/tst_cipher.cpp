@@ -28,16 +28,14 @@ void TestCipher::desKnownAnswers_data()
     QTest::addColumn<QByteArray>("cipher");
     QTest::newRow("worked example") << QByteArray("133457799BBCDFF1") << QByteArray("0123456789ABCDEF")
                                     << QByteArray("85E813540F0AB405");
-    QTest::newRow("NBS weak plaintext") << QByteArray("0E329232EA6D0D73") << QByteArray("8787878787878787")
-                                        << QByteArray("0000000000000000");
-    QTest::newRow("NBS variable plaintext 1") << QByteArray("0101010101010101")
-                                              << QByteArray("8000000000000000")
-                                              << QByteArray("95F8A5E5DD31D900");
-    QTest::newRow("NBS variable plaintext 64") << QByteArray("0101010101010101")
-                                               << QByteArray("0000000000000001")
-                                               << QByteArray("166B40B44ABA4BD6");
-    QTest::newRow("NBS variable key 1") << QByteArray("8001010101010101") << QByteArray("0000000000000000")
-                                        << QByteArray("95A8D72813DAA94D");
+    QTest::newRow("NBS weak plaintext")
+        << QByteArray("0E329232EA6D0D73") << QByteArray("8787878787878787") << QByteArray("0000000000000000");
+    QTest::newRow("NBS variable plaintext 1")
+        << QByteArray("0101010101010101") << QByteArray("8000000000000000") << QByteArray("95F8A5E5DD31D900");
+    QTest::newRow("NBS variable plaintext 64")
+        << QByteArray("0101010101010101") << QByteArray("0000000000000001") << QByteArray("166B40B44ABA4BD6");
+    QTest::newRow("NBS variable key 1")
+        << QByteArray("8001010101010101") << QByteArray("0000000000000000") << QByteArray("95A8D72813DAA94D");
     QTest::newRow("NBS permutation") << QByteArray("1046913489980131") << QByteArray("0000000000000000")
                                      << QByteArray("88D55E54F54C97B4");
     QTest::newRow("Now is the time") << QByteArray("0123456789ABCDEF")

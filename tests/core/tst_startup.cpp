@@ -7,6 +7,7 @@
 #include "core/unt_FrmDBConnect.h"
 #include "core/unt_ShowMessage.h"
 #include "support/RecordingPresenter.h"
+#include "support/TestDb.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,7 +19,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString &path)
 {
@@ -36,7 +38,8 @@ void writeFile(const QString &path, const QByteArray &data)
 QMap<QString, QString> pgOptions()
 {
     QMap<QString, QString> out;
-    for (const QString &part : qEnvironmentVariable("KARV_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &part :
+         qEnvironmentVariable("KARV_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const int eq = part.indexOf(QLatin1Char('='));
         if (eq > 0)
             out.insert(part.left(eq), part.mid(eq + 1));
@@ -65,6 +68,7 @@ private slots:
     void dialogConnectFailureKeepsDialogAndIni();
     void dialogConnectSuccessWritesPath();
     void dialogCloseAndEscapeGiveTwo();
+    void dialogConnectsToServerWithoutStoringPassword();
     void dialogNewDatabaseAsksPasswordTwice();
     void newDatabaseRefusesExistingFile();
     void customNamesAreRememberedOnlyInAnExistingFile();
@@ -134,7 +138,8 @@ void TestStartup::connectionDefaults()
     QCOMPARE(c.port, 5432);
     QCOMPARE(c.cipherKey, QString("48260"));
 
-    writeIni("[connection]\nlag=abc\nport=x\ndriver=Postgres\nhost=db1\ndatabase=plant\nuser=karv\ncipherkey=k9\n");
+    writeIni("[connection]\nlag=abc\nport=x\ndriver=Postgres\nhost=db1\ndatabase=plant\nuser=karv\ncipherkey="
+             "k9\n");
     c = Settings::readConnection();
     QCOMPARE(c.lag, 1); // not a number: the default
     QCOMPARE(c.port, 5432);
@@ -176,7 +181,8 @@ void TestStartup::firstStartWritesDefaultPathAndOffersDialog()
 void TestStartup::startsOnAnExistingDatabase()
 {
     const QString path = makeDatabase("plant.db");
-    writeIni(QString("[connection]\npath=%1\npass=%2\n").arg(path, QString::fromLatin1(CipherEncodeHex("pw", "48260"))));
+    writeIni(QString("[connection]\npath=%1\npass=%2\n")
+                 .arg(path, QString::fromLatin1(CipherEncodeHex("pw", "48260"))));
     const QByteArray before = readAll(iniPath());
     dm->DataModuleCreate();
     QVERIFY2(dm->isConnected(), qPrintable(m_presenter->texts().join("; ")));
@@ -186,7 +192,9 @@ void TestStartup::startsOnAnExistingDatabase()
     QVERIFY(ShowMessage && ControlLanguage && ShowIni);
     QCOMPARE(QFileInfo(ShowIni->fileName()).fileName(), QString("show.ini"));
     QVERIFY(!CompanyInfo.CompName.isEmpty());
-    QCOMPARE(dm->scalar(SqlStatement("SELECT COUNT(*) FROM base_employees WHERE EmployeeNO = 'admin'")).toInt(), 1);
+    QCOMPARE(
+        dm->scalar(SqlStatement("SELECT COUNT(*) FROM base_employees WHERE EmployeeNO = 'admin'")).toInt(),
+        1);
     QCOMPARE(readAll(iniPath()), before); // "pass" and "lag" are never written; "path" was there
 }
 
@@ -194,13 +202,19 @@ void TestStartup::startFailureShowsHintAndChangesNothing_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expectedText");
-    QTest::newRow("non-hex pass") << "nonhex" << "Error: not a Hex String";
-    QTest::newRow("not a database") << "textfile" << "file is not a database";
-    QTest::newRow("missing table") << "notable" << "base_companyinformation";
-    QTest::newRow("not a karv database") << "foreign" << "not made by karv";
-    QTest::newRow("connection.ini unreadable") << "inidir" << "cannot be read";
+    QTest::newRow("non-hex pass") << "nonhex"
+                                  << "Error: not a Hex String";
+    QTest::newRow("not a database") << "textfile"
+                                    << "file is not a database";
+    QTest::newRow("missing table") << "notable"
+                                   << "base_companyinformation";
+    QTest::newRow("not a karv database") << "foreign"
+                                         << "not made by karv";
+    QTest::newRow("connection.ini unreadable") << "inidir"
+                                               << "cannot be read";
     if (!qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
-        QTest::newRow("wrong server password") << "pgpassword" << "password authentication failed";
+        QTest::newRow("wrong server password") << "pgpassword"
+                                               << "password authentication failed";
 }
 
 void TestStartup::startFailureShowsHintAndChangesNothing()
@@ -267,8 +281,8 @@ void TestStartup::dialogCaptionsFollowLag_data()
 {
     QTest::addColumn<QString>("ini");
     QTest::addColumn<QStringList>("captions"); // form, Label1, btnConnect, btnClose
-    const QStringList chinese{QString::fromUtf8("数据连接"), QString::fromUtf8("数据位置"), QString::fromUtf8("连接"),
-                              QString::fromUtf8("关闭")};
+    const QStringList chinese{QString::fromUtf8("数据连接"), QString::fromUtf8("数据位置"),
+                              QString::fromUtf8("连接"), QString::fromUtf8("关闭")};
     const QStringList english{"DB Connect", "Data Source Location", "Connect", "Close"};
     QTest::newRow("lag 1") << "[connection]\nlag=1\n" << chinese;
     QTest::newRow("lag missing") << "" << chinese;
@@ -353,6 +367,54 @@ void TestStartup::dialogCloseAndEscapeGiveTwo()
     QCOMPARE(g.result(), 2);
 }
 
+void TestStartup::dialogConnectsToServerWithoutStoringPassword()
+{
+    if (qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
+        QSKIP("KARV_TEST_PG is not set");
+    // A karv database in a schema of its own; the dialog's connection finds it through PGOPTIONS.
+    const QSqlDatabase made = TestDb::create("postgres", "startupdlg");
+    Q_UNUSED(made);
+    qputenv("PGOPTIONS", "-c search_path=t_startupdlg,public");
+    const auto o = pgOptions();
+    writeIni("[connection]\nlag=2\npath=/nowhere/karv.db\npass=\n");
+    for (const QString &password : {QString("certainly-wrong"), o.value("password")}) {
+        TFrmDBConnect f(dm);
+        auto *driver = f.findChild<QComboBox *>("cmbDriver");
+        driver->setCurrentIndex(1);
+        QVERIFY(f.findChild<QLineEdit *>("edtHost")->isVisibleTo(&f));
+        QVERIFY(!f.edtdbpath()->isVisibleTo(&f));
+        f.findChild<QLineEdit *>("edtHost")->setText(o.value("host"));
+        f.findChild<QLineEdit *>("edtPort")->setText(o.value("port"));
+        f.findChild<QLineEdit *>("edtDatabase")->setText(o.value("dbname"));
+        f.findChild<QLineEdit *>("edtUser")->setText(o.value("user"));
+        f.findChild<QLineEdit *>("edtPassword")->setText(password);
+        m_presenter->clear();
+        f.findChild<QPushButton *>("btnConnect")->click();
+        if (password == "certainly-wrong") {
+            QCOMPARE(m_presenter->texts(), QStringList{"DB connect error."});
+            QCOMPARE(f.result(), 0);
+            QVERIFY(!QSettings(iniPath(), QSettings::IniFormat).contains("connection/driver"));
+        } else {
+            QVERIFY2(m_presenter->shown.isEmpty(), qPrintable(m_presenter->texts().join("; ")));
+            QCOMPARE(f.result(), 1);
+            QCOMPARE(f.databasePath(), o.value("dbname"));
+        }
+    }
+    qunsetenv("PGOPTIONS");
+    QVERIFY(dm->isConnected());
+    QSettings ini(iniPath(), QSettings::IniFormat);
+    QCOMPARE(ini.value("connection/driver").toString(), QString("postgres"));
+    QCOMPARE(ini.value("connection/host").toString(), o.value("host"));
+    QCOMPARE(ini.value("connection/port").toString(), o.value("port"));
+    QCOMPARE(ini.value("connection/database").toString(), o.value("dbname"));
+    QCOMPARE(ini.value("connection/user").toString(), o.value("user"));
+    QCOMPARE(ini.value("connection/pass").toString(), QString()); // the typed password is not kept
+    QCOMPARE(ini.value("connection/path").toString(), QString("/nowhere/karv.db"));
+    for (const QString &key : ini.allKeys())
+        if (key != "connection/user" && key != "connection/database")
+            QVERIFY2(ini.value(key).toString() != o.value("password"), qPrintable(key));
+}
+
 void TestStartup::dialogNewDatabaseAsksPasswordTwice()
 {
     writeIni("[connection]\nlag=2\n");
@@ -361,7 +423,8 @@ void TestStartup::dialogNewDatabaseAsksPasswordTwice()
     auto *button = f.findChild<QPushButton *>("btnNewDatabase");
 
     m_presenter->fileNames << path;
-    m_presenter->inputs << "s3cret" << "s3cre7";
+    m_presenter->inputs << "s3cret"
+                        << "s3cre7";
     button->click();
     QCOMPARE(m_presenter->lastText(), QString("The two passwords differ."));
     QVERIFY(!QFile::exists(path + ".db"));
@@ -373,7 +436,8 @@ void TestStartup::dialogNewDatabaseAsksPasswordTwice()
 
     m_presenter->clear();
     m_presenter->fileNames << path;
-    m_presenter->inputs << "s3cret" << "s3cret";
+    m_presenter->inputs << "s3cret"
+                        << "s3cret";
     button->click();
     QVERIFY2(m_presenter->shown.isEmpty(), qPrintable(m_presenter->texts().join("; ")));
     QCOMPARE(f.edtdbpath()->text(), path + ".db");

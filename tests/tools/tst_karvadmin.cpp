@@ -10,7 +10,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace {
+namespace
+{
 
 struct Run {
     int code = -1;
@@ -57,7 +58,8 @@ QVariant scalar(QSqlDatabase db, const QString &sql)
 QMap<QString, QString> pgOptions()
 {
     QMap<QString, QString> out;
-    for (const QString &part : qEnvironmentVariable("KARV_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &part :
+         qEnvironmentVariable("KARV_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const int eq = part.indexOf(QLatin1Char('='));
         if (eq > 0)
             out.insert(part.left(eq), part.mid(eq + 1));
@@ -121,7 +123,8 @@ void TestKarvAdmin::createsDatabaseWithAdministrator()
     QVERIFY(!QFile::exists(path + ".partial"));
     QSqlDatabase db = openFile(path);
     QVERIFY(scalar(db, "SELECT version FROM karv_schema").toInt() >= 1);
-    const QString hash = scalar(db, "SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'").toString();
+    const QString hash =
+        scalar(db, "SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'").toString();
     QVERIFY(PasswordHash::verify(hash, QString::fromUtf8(password)));
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_assets").toInt(), 0); // no demo unless asked
 }
@@ -151,7 +154,8 @@ void TestKarvAdmin::failedCreateLeavesNoFile()
 {
     // The disk "fills up" half way through the schema.
     const QString path = m_dir.filePath("full.db");
-    const Run r = admin({"create-db", "--demo", path}, "pw\n", QProcessEnvironment::systemEnvironment(), 96 * 1024);
+    const Run r =
+        admin({"create-db", "--demo", path}, "pw\n", QProcessEnvironment::systemEnvironment(), 96 * 1024);
     QVERIFY(r.code > 0);
     QVERIFY2(oneLine(r.err), r.err.constData());
     const QStringList left = QDir(m_dir.path()).entryList({"full.db*"}, QDir::Files);
@@ -169,28 +173,34 @@ void TestKarvAdmin::demoPlantIsBelievable()
     QVERIFY(scalar(db, "SELECT COUNT(*) FROM base_assets c JOIN base_assets p ON c.Parent = p.AssetNumber "
                        "WHERE p.Parent IS NOT NULL")
                 .toInt() > 0);
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_assets a LEFT JOIN dict_assetsibling s ON s.Sibling = "
-                        "a.AssetNumber AND s.AssetNo = a.Parent WHERE a.Parent IS NOT NULL AND s.AssetNo IS NULL")
+    QCOMPARE(scalar(db,
+                    "SELECT COUNT(*) FROM base_assets a LEFT JOIN dict_assetsibling s ON s.Sibling = "
+                    "a.AssetNumber AND s.AssetNo = a.Parent WHERE a.Parent IS NOT NULL AND s.AssetNo IS NULL")
                  .toInt(),
              0);
     QVERIFY(scalar(db, "SELECT COUNT(*) FROM base_employees WHERE Category = '1' AND HourlySalary > 0 "
-                       "AND OverTime1 > 0").toInt() >= 3);
+                       "AND OverTime1 > 0")
+                .toInt() >= 3);
     QVERIFY(scalar(db, "SELECT COUNT(*) FROM base_employees WHERE Category = '2'").toInt() >= 2);
     // Only the administrator has a password.
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_employees WHERE Password IS NOT NULL").toInt(), 1);
     for (const char *status : {"1", "2", "3"})
-        QVERIFY(scalar(db, QString("SELECT COUNT(*) FROM base_workorders WHERE WorkStatus = %1").arg(status)).toInt() > 0);
+        QVERIFY(scalar(db, QString("SELECT COUNT(*) FROM base_workorders WHERE WorkStatus = %1").arg(status))
+                    .toInt() > 0);
     // Closed orders carry actual dates, and their costs are the sums of their labour and parts.
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_workorders WHERE WorkStatus = 2 AND (ActDateEnd IS NULL OR "
-                        "ABS(WOLaborCost - (SELECT SUM(TotCost) FROM base_workorderlabor l WHERE l.WorkorderNo = "
-                        "base_workorders.WorkorderNo)) > 0.001 OR ABS(WOPartCost - (SELECT SUM(QtyIssue * Price3) "
-                        "FROM wo_issue i WHERE i.WONo = base_workorders.WorkorderNo)) > 0.001)")
-                 .toInt(),
-             0);
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_workorders w WHERE NOT EXISTS (SELECT 1 FROM wo_wostatusaudit a "
-                        "WHERE a.WONo = w.WorkorderNo AND a.WOStatus = w.WorkStatus)")
-                 .toInt(),
-             0);
+    QCOMPARE(
+        scalar(db, "SELECT COUNT(*) FROM base_workorders WHERE WorkStatus = 2 AND (ActDateEnd IS NULL OR "
+                   "ABS(WOLaborCost - (SELECT SUM(TotCost) FROM base_workorderlabor l WHERE l.WorkorderNo = "
+                   "base_workorders.WorkorderNo)) > 0.001 OR ABS(WOPartCost - (SELECT SUM(QtyIssue * Price3) "
+                   "FROM wo_issue i WHERE i.WONo = base_workorders.WorkorderNo)) > 0.001)")
+            .toInt(),
+        0);
+    QCOMPARE(
+        scalar(db,
+               "SELECT COUNT(*) FROM base_workorders w WHERE NOT EXISTS (SELECT 1 FROM wo_wostatusaudit a "
+               "WHERE a.WONo = w.WorkorderNo AND a.WOStatus = w.WorkStatus)")
+            .toInt(),
+        0);
     // Every kind of stock movement, and no part below zero.
     for (const char *table : {"wo_receive", "wo_issue", "wo_return", "wo_adjustment"})
         QVERIFY(scalar(db, QString("SELECT COUNT(*) FROM %1").arg(table)).toInt() > 0);
@@ -227,14 +237,17 @@ void TestKarvAdmin::usageErrors_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("non-hex") << QStringList{"decode-password"} << QByteArray("12zz\n")
                              << QByteArray("Error: not a Hex String");
-    QTest::newRow("password argument") << QStringList{"create-db", "--postgres", "--database", "d", "--password", "x"}
-                                       << QByteArray() << QByteArray("never taken from the command line");
-    QTest::newRow("unknown command") << QStringList{"drop-db"} << QByteArray() << QByteArray("unknown command");
-    QTest::newRow("no path") << QStringList{"create-db"} << QByteArray("pw\n") << QByteArray("needs one database file");
+    QTest::newRow("password argument")
+        << QStringList{"create-db", "--postgres", "--database", "d", "--password", "x"} << QByteArray()
+        << QByteArray("never taken from the command line");
+    QTest::newRow("unknown command") << QStringList{"drop-db"} << QByteArray()
+                                     << QByteArray("unknown command");
+    QTest::newRow("no path") << QStringList{"create-db"} << QByteArray("pw\n")
+                             << QByteArray("needs one database file");
     QTest::newRow("bad port") << QStringList{"upgrade-db", "--postgres", "--database", "d", "--port", "http"}
                               << QByteArray() << QByteArray("--port");
-    QTest::newRow("upgrade of a missing file") << QStringList{"upgrade-db", "/nonexistent/karv.db"} << QByteArray()
-                                               << QByteArray("does not exist");
+    QTest::newRow("upgrade of a missing file")
+        << QStringList{"upgrade-db", "/nonexistent/karv.db"} << QByteArray() << QByteArray("does not exist");
 }
 
 void TestKarvAdmin::usageErrors()
@@ -276,13 +289,15 @@ void TestKarvAdmin::createsOnPostgres()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PGPASSWORD", o.value("password"));
     env.insert("PGOPTIONS", QString("-c search_path=%1,public").arg(schema));
-    const QStringList server{"--postgres", "--host", o.value("host"), "--port", o.value("port"),
-                             "--database", o.value("dbname"), "--user", o.value("user")};
+    const QStringList server{"--postgres",      "--host",        o.value("host"),
+                             "--port",          o.value("port"), "--database",
+                             o.value("dbname"), "--user",        o.value("user")};
     const Run r = admin(QStringList{"create-db", "--demo"} + server, "pw\n", env);
     QVERIFY2(r.code == 0, r.err.constData());
     QVERIFY(q.exec(QString("SELECT COUNT(*) FROM %1.base_assets").arg(schema)) && q.next());
     QVERIFY(q.value(0).toInt() > 0);
-    QVERIFY(q.exec(QString("SELECT COUNT(*) FROM %1.StockbalanceQuery WHERE Balance < 0").arg(schema)) && q.next());
+    QVERIFY(q.exec(QString("SELECT COUNT(*) FROM %1.StockbalanceQuery WHERE Balance < 0").arg(schema)) &&
+            q.next());
     QCOMPARE(q.value(0).toInt(), 0);
 
     // A second create is refused; an upgrade finds nothing to do.

@@ -17,7 +17,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 const char *const kUsage =
     "Usage:\n"
@@ -53,18 +54,19 @@ struct Arguments {
 
 Arguments parse(const QStringList &args)
 {
-    static const QStringList withValue{QStringLiteral("--host"),          QStringLiteral("--port"),
-                                       QStringLiteral("--database"),      QStringLiteral("--user"),
-                                       QStringLiteral("--password-file"), QStringLiteral("--admin-password-file"),
-                                       QStringLiteral("--key")};
+    static const QStringList withValue{
+        QStringLiteral("--host"), QStringLiteral("--port"),          QStringLiteral("--database"),
+        QStringLiteral("--user"), QStringLiteral("--password-file"), QStringLiteral("--admin-password-file"),
+        QStringLiteral("--key")};
     static const QStringList flags{QStringLiteral("--demo"), QStringLiteral("--postgres")};
     Arguments a;
     for (int i = 1; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if (arg == QLatin1String("--password") || arg.startsWith(QLatin1String("--password=")))
-            throw Failure{QStringLiteral("passwords are never taken from the command line; use --password-file or "
-                                         "PGPASSWORD"),
-                          2};
+            throw Failure{
+                QStringLiteral("passwords are never taken from the command line; use --password-file or "
+                               "PGPASSWORD"),
+                2};
         if (withValue.contains(arg)) {
             if (i + 1 >= args.size())
                 throw Failure{QStringLiteral("%1 needs a value").arg(arg), 2};
@@ -108,7 +110,8 @@ QString readFileLine(const QString &path, const char *what)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Failure{QStringLiteral("cannot read the %1 file %2: %3").arg(QLatin1String(what), path, f.errorString())};
+        throw Failure{
+            QStringLiteral("cannot read the %1 file %2: %3").arg(QLatin1String(what), path, f.errorString())};
     return firstLine(f.readAll());
 }
 
@@ -143,7 +146,8 @@ QString adminPassword(const Arguments &a)
 {
     QString password;
     if (a.options.contains(QStringLiteral("--admin-password-file"))) {
-        password = readFileLine(a.options.value(QStringLiteral("--admin-password-file")), "administrator password");
+        password =
+            readFileLine(a.options.value(QStringLiteral("--admin-password-file")), "administrator password");
     } else if (isatty(STDIN_FILENO)) {
         password = askHidden("Password of the administrator 'admin': ");
         if (askHidden("Type it again: ") != password)
@@ -217,7 +221,8 @@ int upgradeDb(const Arguments &a)
 
 QByteArray cipherKey(const Arguments &a)
 {
-    return a.options.value(QStringLiteral("--key"), QString::fromLatin1(Settings::defaultCipherKey())).toUtf8();
+    return a.options.value(QStringLiteral("--key"), QString::fromLatin1(Settings::defaultCipherKey()))
+        .toUtf8();
 }
 
 int encodePassword(const Arguments &a)
@@ -249,8 +254,9 @@ int run(const QStringList &args)
         return upgradeDb(a);
     if (a.command == QLatin1String("encode-password") || a.command == QLatin1String("decode-password")) {
         if (!a.positional.isEmpty())
-            throw Failure{QStringLiteral("%1 reads its text from standard input, not the command line").arg(a.command),
-                          2};
+            throw Failure{
+                QStringLiteral("%1 reads its text from standard input, not the command line").arg(a.command),
+                2};
         return a.command == QLatin1String("encode-password") ? encodePassword(a) : decodePassword(a);
     }
     throw Failure{QStringLiteral("unknown command \"%1\" (see karv-admin --help)").arg(a.command), 2};
