@@ -9,7 +9,8 @@ class CaptionTarget
 {
 public:
     virtual ~CaptionTarget() = default;
-    // Component names whose captions this object takes, e.g. "adoWorkOrdersWorkorderNo".
+    // Component names whose captions this object takes, e.g. "adoWorkOrdersWorkorderNo": only the parts
+    // whose tag is above 0, like controls.
     virtual QStringList captionKeys() const = 0;
     virtual void setCaptionFor(const QString &key, const QString &caption) = 0;
 };

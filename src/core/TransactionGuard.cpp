@@ -7,17 +7,22 @@
 
 namespace {
 int g_openTransactions = 0;
-}
+TransactionGuard *g_innermost = nullptr;
+} // namespace
 
 TransactionGuard::TransactionGuard(QSqlDatabase db) : m_db(std::move(db))
 {
     exec(Dialect::forDatabase(m_db)->beginWriteStatement());
     m_open = true;
     ++g_openTransactions;
+    m_outer = g_innermost;
+    g_innermost = this;
 }
 
 TransactionGuard::~TransactionGuard()
 {
+    if (g_innermost == this)
+        g_innermost = m_outer;
     if (m_open) {
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("ROLLBACK"));
@@ -69,6 +74,12 @@ bool TransactionGuard::trySavepoint(const std::function<void()> &work)
         exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
         return false;
     }
+}
+
+void TransactionGuard::rollbackInnermost()
+{
+    if (g_innermost)
+        g_innermost->rollback();
 }
 
 bool TransactionGuard::anyOpen()

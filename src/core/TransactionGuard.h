@@ -27,10 +27,13 @@ public:
 
     // True while any guard has a transaction open on the shared connection.
     static bool anyOpen();
+    // Rolls back the innermost open guard's transaction now (an error is being reported inside its scope).
+    static void rollbackInnermost();
 
 private:
     void exec(const QString &sql);
     QSqlDatabase m_db;
     bool m_open = false;
     int m_savepoints = 0;
+    TransactionGuard *m_outer = nullptr;
 };

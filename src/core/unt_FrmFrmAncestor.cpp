@@ -211,9 +211,12 @@ void TFrmFrmAncestor::ShowErrorAndRollback(const QString &message)
 {
     // Normally the transaction guard has already rolled back; a caller still inside one is stopped here
     // so no box waits while the database is held.
-    if (TransactionGuard::anyOpen() && dm) {
-        QSqlQuery q(dm->adocon);
-        q.exec(QStringLiteral("ROLLBACK"));
+    if (TransactionGuard::anyOpen()) {
+        try {
+            TransactionGuard::rollbackInnermost();
+        } catch (const DbError &) {
+            // Already ended by the engine: nothing is left to undo.
+        }
     }
     presenter().message(this, message, title("MESSAGE_ALL"), QMessageBox::Critical);
 }
