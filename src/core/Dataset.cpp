@@ -67,6 +67,22 @@ ColumnType kindOfField(const QSqlField &f)
     }
 }
 
+// PostgreSQL reports column names folded to lower case; fields keep the schema's spelling on both engines.
+QString canonicalName(const QString &column)
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> h;
+        for (const QString &t : Schema::tableNames())
+            for (const Schema::ColumnInfo &c : Schema::columnsOf(t))
+                if (!h.contains(c.name.toLower()))
+                    h.insert(c.name.toLower(), c.name);
+        return h;
+    }();
+    if (column != column.toLower())
+        return column;
+    return names.value(column, column);
+}
+
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
@@ -245,9 +261,11 @@ void Dataset::setTable(const QString &table, const QStringList &keyFields)
 {
     m_table = table;
     m_ownColumns.clear();
+    m_ownNames.clear();
     QStringList keys;
     for (const Schema::ColumnInfo &c : Schema::columnsOf(table)) {
         m_ownColumns.insert(c.name.toLower(), c.type);
+        m_ownNames.insert(c.name.toLower(), c.name);
         if (c.primaryKey)
             keys << c.name;
     }
@@ -320,8 +338,12 @@ void Dataset::buildFields(const QSqlRecord &record)
     };
     for (int i = 0; i < record.count(); ++i) {
         QString name = record.fieldName(i);
-        if (m_fieldByName.contains(name.toLower()))
+        auto own = m_ownColumns.constFind(name.toLower());
+        name = own != m_ownColumns.constEnd() ? m_ownNames.value(name.toLower()) : canonicalName(name);
+        if (m_fieldByName.contains(name.toLower())) {
             name += QStringLiteral("_1"); // a joined column of the same name: display-only
+            own = m_ownColumns.constEnd();
+        }
         std::unique_ptr<DatasetField> f = take(name);
         const bool known = f != nullptr;
         if (!f) {
@@ -332,7 +354,6 @@ void Dataset::buildFields(const QSqlRecord &record)
         f->m_dataset = this;
         f->m_column = i;
         f->m_lookup.reset();
-        const auto own = m_ownColumns.constFind(name.toLower());
         f->m_writable = own != m_ownColumns.constEnd();
         if (f->m_writable)
             f->m_kind = *own;

@@ -324,6 +324,7 @@ private:
     std::vector<std::unique_ptr<DatasetField>> m_fields;
     QHash<QString, DatasetField *> m_fieldByName; // lower-case name
     QHash<QString, ColumnType> m_ownColumns;        // lower-case name → kind, from the schema
+    QHash<QString, QString> m_ownNames;             // lower-case name → the schema's spelling
     QVector<Binding> m_bindings;
     bool m_showing = false;
     BeforePost m_beforePost;

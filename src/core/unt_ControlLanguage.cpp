@@ -130,6 +130,8 @@ void TControlLanguage::ApplyToForm(QWidget *form, const QString &formName)
                     tree->headerItem()->setText(i, title);
                 else if (table && table->horizontalHeaderItem(i))
                     table->horizontalHeaderItem(i)->setText(title);
+                else if (table)
+                    table->setHorizontalHeaderItem(i, new QTableWidgetItem(title));
                 else if (model)
                     model->setHeaderData(i, Qt::Horizontal, title);
             }
