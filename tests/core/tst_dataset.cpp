@@ -32,6 +32,7 @@ private slots:
     void boundWidgetsFollowAndEditFields_data() { engineData(); }
     void boundWidgetsFollowAndEditFields();
     void textThatIsNotAValueIsRefused();
+    void beforePostCanStopAndFocusAField();
     void gridWithReadOnlyExistingRowsAcceptsOnlyNewRows_data() { engineData(); }
     void gridWithReadOnlyExistingRowsAcceptsOnlyNewRows();
     void pendingChildRowsAreWrittenWithTheParent_data() { engineData(); }
@@ -287,6 +288,43 @@ void TestDataset::textThatIsNotAValueIsRefused()
     QVERIFY_THROWS_EXCEPTION(DbError, ds.field(QStringLiteral("PurchasePrice"))->setAsString(QStringLiteral("abc")));
     QVERIFY(ds.field(QStringLiteral("PurchasePrice"))->isNull());
     QVERIFY_THROWS_EXCEPTION(DbError, ds.field(QStringLiteral("NoSuchField")));
+}
+
+void TestDataset::beforePostCanStopAndFocusAField()
+{
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"));
+    QWidget form;
+    auto *no = new QLineEdit(&form);
+    auto *description = new QLineEdit(&form);
+    Dataset ds(QStringLiteral("adoDepartments"), db);
+    ds.setTable(QStringLiteral("dict_department"));
+    ds.open();
+    ds.bind(no, QStringLiteral("DepartmentNo"));
+    ds.bind(description, QStringLiteral("DepartmentDescription"));
+    ds.setBeforePost([](Dataset &d, QString *focus) {
+        if (d.asString(QStringLiteral("DepartmentNo")).startsWith(QLatin1Char('X'))) {
+            *focus = QStringLiteral("DepartmentNo");
+            return false;
+        }
+        return true;
+    });
+    QSignalSpy scrolled(&ds, &Dataset::afterScroll);
+    description->setFocus();
+    ds.append();
+    ds.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("X1"));
+    QVERIFY(!ds.post());
+    QCOMPARE(ds.state(), Dataset::Insert);
+    QCOMPARE(form.focusWidget(), no);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department"), 0);
+    ds.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("A1"));
+    QVERIFY(ds.post());
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department WHERE DepartmentNo = 'A1'"), 1);
+    QVERIFY(scrolled.count() >= 1);
+    // An untouched new record is dropped, not saved, when the user moves on.
+    ds.append();
+    QVERIFY(ds.first());
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(ds.state(), Dataset::Browse);
 }
 
 void TestDataset::gridWithReadOnlyExistingRowsAcceptsOnlyNewRows()
