@@ -79,6 +79,7 @@ class SqliteDialect : public Dialect
 {
 public:
     QString engineName() const override { return QStringLiteral("SQLite"); }
+    bool streamsBesideOtherStatements() const override { return true; }
 
     QString columnType(ColumnType type) const override
     {

@@ -23,6 +23,11 @@ public:
 
     virtual QString engineName() const = 0; // for messages and the benchmark table only
 
+    // Whether a forward-only result keeps streaming while other statements run on the connection
+    // (reports read a list row by row and run each row's sub-lists meanwhile). Where it cannot, the
+    // list is read whole first.
+    virtual bool streamsBesideOtherStatements() const { return false; }
+
     // Schema: the column type, with its collation for text.
     virtual QString columnType(ColumnType type) const = 0;
     // Statements that turn an empty database into one that can hold the schema (extensions, functions).

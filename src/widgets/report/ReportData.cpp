@@ -1,6 +1,7 @@
 #include "ReportData.h"
 
 #include "core/DbError.h"
+#include "core/Dialect.h"
 #include "core/unt_DataModule.h"
 
 #include <QAbstractItemModel>
@@ -37,7 +38,9 @@ class QueryData : public ReportData
 public:
     QueryData(const SqlStatement &statement, QSqlDatabase db) : m_query(db)
     {
-        m_query.setForwardOnly(true);
+        // Row by row where the engine allows other statements meanwhile (sub-lists, look-ups);
+        // elsewhere the driver reads the result whole.
+        m_query.setForwardOnly(Dialect::forDatabase(db)->streamsBesideOtherStatements());
         if (!m_query.prepare(statement.sql))
             throw DbError(m_query.lastError());
         for (const auto &b : statement.bindings)

@@ -52,7 +52,7 @@ public:
     virtual bool next() = 0;
     virtual ReportRow row() const = 0;
 
-    // A statement run forward-only on a connection (dm->adocon when none is given). Throws DbError.
+    // A statement run on a connection (dm->adocon when none is given), read row by row. Throws DbError.
     static std::unique_ptr<ReportData> query(const SqlStatement &statement, QSqlDatabase db = QSqlDatabase());
     // Rows held in memory.
     static std::unique_ptr<ReportData> table(const QStringList &columns, QVector<QVector<QVariant>> rows);

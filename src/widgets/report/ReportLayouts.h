@@ -17,13 +17,19 @@ void addPageFooter(Report &report, bool reportDate = false);
 
 // One column of a ruled list.
 struct ReportColumn {
-    QString column; // field of the data source
+    ReportColumn(QString column, QString title, double width, QString format = {},
+                 Qt::Alignment align = Qt::AlignLeft, ReportWrap wrap = ReportWrap::Width, int maxLines = 0)
+        : column(std::move(column)), title(std::move(title)), width(width), format(std::move(format)),
+          align(align), wrap(wrap), maxLines(maxLines)
+    {
+    }
+    QString column; // field of the data source; empty for the running number
     QString title;  // header text (the label lbl<column> is captioned by that name)
     double width;   // millimetres
     QString format; // display format, "0.00", "yyyy/mm/dd"
-    Qt::Alignment align = Qt::AlignLeft;
-    ReportWrap wrap = ReportWrap::Width;
-    int maxLines = 0; // for ReportWrap::ReportText
+    Qt::Alignment align;
+    ReportWrap wrap;
+    int maxLines; // for ReportWrap::ReportText
 };
 
 // Puts the column titles into the section's header and the fields into its detail band, side by side from

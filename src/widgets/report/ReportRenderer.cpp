@@ -607,7 +607,8 @@ private:
                 frame.openGroups = level;
             }
         }
-        frame.repeatHeader = false;
+        // A sub-list's titles do not repeat over its totals; the main column header heads every page.
+        frame.repeatHeader = isMain;
         if (!first || section.printWhenEmpty())
             printBand(section.footer(), depth);
         m_state.frames.pop_back();
