@@ -1,0 +1,570 @@
+#include "DataGridModel.h"
+
+#include "core/DbError.h"
+#include "core/DbTime.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlQuery>
+
+namespace
+{
+
+QSqlQuery run(const QSqlDatabase &db, const SqlStatement &s)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(s.sql);
+    if (ok) {
+        for (const auto &b : s.bindings)
+            q.bindValue(b.first, b.second);
+        ok = q.exec();
+    }
+    if (!ok)
+        throw DbError(q.lastError());
+    return q;
+}
+
+bool isCanonicalDateTime(const QVariant &v)
+{
+    if (v.metaType().id() != QMetaType::QString)
+        return false;
+    static const QRegularExpression canonical(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    const QString s = v.toString();
+    return s.size() == 19 && canonical.match(s).hasMatch();
+}
+
+bool isNumberType(int id)
+{
+    switch (id) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// "0", "0.00", "#,##0.00": decimals after the point, grouping when there is a comma.
+bool numberFormat(const QString &format, int *decimals, bool *grouped)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[#,]*0(\\.(0+))?$"));
+    const QRegularExpressionMatch m = pattern.match(format);
+    if (!m.hasMatch())
+        return false;
+    *decimals = m.captured(2).size();
+    *grouped = format.contains(QLatin1Char(','));
+    return true;
+}
+
+QString likePattern(const QString &prefix)
+{
+    QString p = prefix.toLower();
+    p.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    p.replace(QLatin1String("%"), QLatin1String("\\%"));
+    p.replace(QLatin1String("_"), QLatin1String("\\_"));
+    return p + QLatin1Char('%');
+}
+
+} // namespace
+
+DataGridModel::DataGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+DataGridModel::~DataGridModel() = default;
+
+void DataGridModel::setColumns(const QVector<DataGridColumn> &columns)
+{
+    beginResetModel();
+    m_designed = columns;
+    buildColumns(m_record);
+    endResetModel();
+}
+
+void DataGridModel::open(QSqlDatabase db, const SqlStatement &statement)
+{
+    m_db = db;
+    m_statement = statement;
+    m_record = QSqlRecord(); // the fields come from this statement
+    reload(true);
+}
+
+void DataGridModel::refresh()
+{
+    if (m_db.isValid())
+        reload(true);
+}
+
+void DataGridModel::close()
+{
+    beginResetModel();
+    m_open = false;
+    m_paged = false;
+    m_count = 0;
+    m_all.clear();
+    m_pages.clear();
+    m_recent.clear();
+    m_record = QSqlRecord();
+    buildColumns(m_record);
+    m_footerValues.clear();
+    endResetModel();
+    emit footersChanged();
+}
+
+QString DataGridModel::baseSql() const
+{
+    QString sql = m_statement.sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return sql;
+}
+
+QString DataGridModel::quotedField(int field) const
+{
+    QString name = m_record.fieldName(field);
+    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The user's order: the sort column, nulls first ascending, then every other column so that rows
+// with equal sort values keep one order from page to page.
+QString DataGridModel::orderBy(bool byName) const
+{
+    const int sortField =
+        m_sortColumn >= 0 && m_sortColumn < m_columns.size() ? m_columns.at(m_sortColumn).field : -1;
+    if (sortField < 0)
+        return {};
+    auto term = [&](int field) {
+        return byName ? QStringLiteral("karv_q.") + quotedField(field) : QString::number(field + 1);
+    };
+    QStringList terms;
+    terms << term(sortField) + (m_sortOrder == Qt::AscendingOrder ? QStringLiteral(" ASC NULLS FIRST")
+                                                                  : QStringLiteral(" DESC NULLS LAST"));
+    for (int f = 0; f < m_record.count(); ++f)
+        if (f != sortField)
+            terms << term(f);
+    return terms.join(QStringLiteral(", "));
+}
+
+SqlStatement DataGridModel::pageStatement(int offset, int limit) const
+{
+    SqlStatement s;
+    const QString order = m_record.isEmpty() ? QString() : orderBy(false);
+    if (order.isEmpty())
+        s.sql = baseSql();
+    else
+        s.sql = QStringLiteral("SELECT * FROM (") + baseSql() + QStringLiteral(") karv_q ORDER BY ") + order;
+    if (limit >= 0)
+        s.sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(offset);
+    s.bindings = m_statement.bindings;
+    return s;
+}
+
+void DataGridModel::readInto(QSqlQuery &query, QVector<Row> &rows) const
+{
+    const int fields = query.record().count();
+    while (query.next()) {
+        Row r(fields);
+        for (int i = 0; i < fields; ++i)
+            r[i] = query.value(i);
+        rows.append(r);
+    }
+}
+
+void DataGridModel::reload(bool recount)
+{
+    beginResetModel();
+    m_all.clear();
+    m_pages.clear();
+    m_recent.clear();
+    try {
+        // A sort needs the fields before the first read: the statement's own order otherwise.
+        if (m_sortColumn >= 0 && m_record.isEmpty()) {
+            SqlStatement fields(QStringLiteral("SELECT * FROM (") + baseSql() +
+                                QStringLiteral(") karv_q LIMIT 0"));
+            fields.bindings = m_statement.bindings;
+            QSqlQuery probe = run(m_db, fields);
+            m_record = probe.record();
+            buildColumns(m_record);
+            if (m_sortColumn >= m_columns.size())
+                m_sortColumn = -1;
+        }
+        // One read of a little more than the whole-result limit tells small results from large ones.
+        const SqlStatement first = pageStatement(0, m_fetchAllLimit + 1);
+        QSqlQuery q = run(m_db, first);
+        const QSqlRecord record = q.record();
+        QVector<Row> rows;
+        readInto(q, rows);
+        // An empty SQLite result knows fewer types than the probe did.
+        if (!rows.isEmpty() || m_record.count() != record.count())
+            m_record = record;
+        if (rows.size() <= m_fetchAllLimit) {
+            m_paged = false;
+            m_all = rows;
+            m_count = rows.size();
+        } else {
+            m_paged = true;
+            if (recount || m_count <= m_fetchAllLimit) {
+                SqlStatement count(QStringLiteral("SELECT COUNT(*) FROM (") + baseSql() +
+                                   QStringLiteral(") karv_q"));
+                count.bindings = m_statement.bindings;
+                QSqlQuery c = run(m_db, count);
+                m_count = c.next() ? c.value(0).toInt() : 0;
+            }
+            for (int p = 0; (p + 1) * m_pageSize <= rows.size() && p < m_maxPages; ++p) {
+                m_pages.insert(p, rows.mid(p * m_pageSize, m_pageSize));
+                m_recent << p;
+            }
+        }
+        buildColumns(m_record);
+        m_open = true;
+    } catch (const DbError &) {
+        m_open = false;
+        m_paged = false;
+        m_count = 0;
+        buildColumns(m_record);
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+    if (recount)
+        computeFooters();
+}
+
+void DataGridModel::buildColumns(const QSqlRecord &record)
+{
+    m_columns.clear();
+    if (m_designed.isEmpty()) {
+        for (int f = 0; f < record.count(); ++f) {
+            Column c;
+            c.field = f;
+            c.name = record.fieldName(f);
+            c.title = m_titles.value(c.name.toLower(), c.name);
+            m_columns << c;
+        }
+        return;
+    }
+    for (const DataGridColumn &d : m_designed) {
+        Column c;
+        c.field = record.indexOf(d.field);
+        c.name = d.field;
+        c.title = d.title.isEmpty() ? d.field : d.title;
+        c.format = d.format;
+        c.width = d.width;
+        c.alignment = d.alignment;
+        m_columns << c;
+    }
+}
+
+int DataGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+int DataGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns.size();
+}
+
+const DataGridModel::Row *DataGridModel::row(int r) const
+{
+    if (r < 0 || r >= m_count)
+        return nullptr;
+    if (!m_paged)
+        return r < m_all.size() ? &m_all.at(r) : nullptr;
+    const int page = r / m_pageSize;
+    auto it = m_pages.find(page);
+    if (it == m_pages.end()) {
+        QVector<Row> rows;
+        try {
+            QSqlQuery q = run(m_db, pageStatement(page * m_pageSize, m_pageSize));
+            readInto(q, rows);
+        } catch (const DbError &) {
+            return nullptr; // painting cannot report; the cells stay empty and are read again later
+        }
+        while (m_recent.size() >= m_maxPages)
+            m_pages.remove(m_recent.takeFirst());
+        it = m_pages.insert(page, rows);
+    } else {
+        m_recent.removeOne(page);
+    }
+    m_recent << page;
+    const int at = r % m_pageSize;
+    return at < it->size() ? &it->at(at) : nullptr;
+}
+
+QVariant DataGridModel::value(int r, int column) const
+{
+    if (column < 0 || column >= m_columns.size() || m_columns.at(column).field < 0)
+        return {};
+    const Row *values = row(r);
+    return values ? values->value(m_columns.at(column).field) : QVariant();
+}
+
+QVariant DataGridModel::value(int r, const QString &field) const
+{
+    const int c = fieldIndex(field);
+    if (c >= 0)
+        return value(r, c);
+    // A field of the statement that no designed column shows.
+    const int f = m_record.indexOf(field);
+    const Row *values = f >= 0 ? row(r) : nullptr;
+    return values ? values->value(f) : QVariant();
+}
+
+int DataGridModel::fieldIndex(const QString &field) const
+{
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns.at(c).name.compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+QString DataGridModel::fieldName(int column) const
+{
+    return column >= 0 && column < m_columns.size() ? m_columns.at(column).name : QString();
+}
+
+QMetaType DataGridModel::fieldType(int column) const
+{
+    if (column < 0 || column >= m_columns.size() || m_columns.at(column).field < 0)
+        return QMetaType();
+    return m_record.field(m_columns.at(column).field).metaType();
+}
+
+QString DataGridModel::formatted(const QVariant &v, const QString &format) const
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    const int type = v.metaType().id();
+    if (type == QMetaType::QDateTime || type == QMetaType::QDate || isCanonicalDateTime(v)) {
+        const QDateTime dt = DbTime::toDateTime(v);
+        if (!format.isEmpty() && !format.contains(QLatin1Char('0')))
+            return dt.toString(format);
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    int decimals = 0;
+    bool grouped = false;
+    if (!format.isEmpty() && numberFormat(format, &decimals, &grouped)) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok) {
+            const QString text = grouped ? QLocale(QLocale::English).toString(d, 'f', decimals)
+                                         : QString::number(d, 'f', decimals);
+            return text == QStringLiteral("-") + QString::number(0.0, 'f', decimals) ? text.mid(1) : text;
+        }
+    }
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+QString DataGridModel::displayText(int r, int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    return formatted(value(r, column), m_columns.at(column).format);
+}
+
+QVariant DataGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index.row(), index.column());
+    case Qt::EditRole:
+        return value(index.row(), index.column());
+    case Qt::TextAlignmentRole: {
+        const Column &c = m_columns.at(index.column());
+        if (c.alignment)
+            return QVariant::fromValue(c.alignment | Qt::AlignVCenter);
+        const bool number = isNumberType(fieldType(index.column()).id());
+        return QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (section < 0 || section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return m_columns.at(section).title;
+    if (role == FieldTypeRole) {
+        const QMetaType t = fieldType(section);
+        return t.isValid() ? QVariant(t.id()) : QVariant();
+    }
+    return {};
+}
+
+bool DataGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
+        section >= m_columns.size())
+        return false;
+    // Kept by field, so titles given by the caption service survive the next open.
+    const QString title = value.toString();
+    m_columns[section].title = title;
+    if (!m_designed.isEmpty())
+        m_designed[section].title = title;
+    else
+        m_titles.insert(m_columns.at(section).name.toLower(), title);
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void DataGridModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= m_columns.size())
+        column = -1;
+    if (column == m_sortColumn && order == m_sortOrder)
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    if (m_open)
+        reload(false);
+}
+
+void DataGridModel::setFooter(int column, FooterKind kind)
+{
+    if (kind == FooterKind::None)
+        m_footers.remove(column);
+    else
+        m_footers.insert(column, kind);
+    if (m_open)
+        computeFooters();
+}
+
+bool DataGridModel::hasFooters() const
+{
+    return !m_footers.isEmpty();
+}
+
+void DataGridModel::computeFooters()
+{
+    m_footerValues.clear();
+    QStringList terms;
+    QList<int> columns;
+    for (auto it = m_footers.constBegin(); it != m_footers.constEnd(); ++it) {
+        const int c = it.key();
+        if (c < 0 || c >= m_columns.size())
+            continue;
+        const int f = m_columns.at(c).field;
+        if (it.value() == FooterKind::Count) {
+            terms << QStringLiteral("COUNT(*)");
+        } else if (f >= 0) {
+            const QString col = QStringLiteral("karv_q.") + quotedField(f);
+            switch (it.value()) {
+            case FooterKind::Sum:
+                terms << QStringLiteral("COALESCE(SUM(%1), 0)").arg(col);
+                break;
+            case FooterKind::Average:
+                terms << QStringLiteral("AVG(%1)").arg(col);
+                break;
+            case FooterKind::Min:
+                terms << QStringLiteral("MIN(%1)").arg(col);
+                break;
+            case FooterKind::Max:
+                terms << QStringLiteral("MAX(%1)").arg(col);
+                break;
+            default:
+                continue;
+            }
+        } else {
+            continue;
+        }
+        columns << c;
+    }
+    if (!terms.isEmpty() && m_open) {
+        SqlStatement s(QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) +
+                       QStringLiteral(" FROM (") + baseSql() + QStringLiteral(") karv_q"));
+        s.bindings = m_statement.bindings;
+        QSqlQuery q = run(m_db, s);
+        if (q.next())
+            for (int i = 0; i < columns.size(); ++i)
+                m_footerValues.insert(columns.at(i), q.value(i));
+    }
+    emit footersChanged();
+}
+
+QString DataGridModel::footerText(int column) const
+{
+    if (!m_footerValues.contains(column) || column < 0 || column >= m_columns.size())
+        return {};
+    const QVariant v = m_footerValues.value(column);
+    if (footer(column) == FooterKind::Count)
+        return QString::number(v.toLongLong());
+    return formatted(v, m_columns.at(column).format);
+}
+
+int DataGridModel::locate(int column, const QString &prefix) const
+{
+    if (prefix.isEmpty() || column < 0 || column >= m_columns.size() || m_columns.at(column).field < 0)
+        return -1;
+    if (!m_paged) {
+        for (int r = 0; r < m_all.size(); ++r)
+            if (displayText(r, column).startsWith(prefix, Qt::CaseInsensitive))
+                return r;
+        return -1;
+    }
+    // Numbered in the order shown; the first number whose value starts with the text.
+    const QString order = orderBy(true);
+    SqlStatement s(
+        QStringLiteral("SELECT karv_rn FROM (SELECT ROW_NUMBER() OVER (") +
+        (order.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + order) +
+        QStringLiteral(") AS karv_rn, karv_q.* FROM (") + baseSql() +
+        QStringLiteral(") karv_q) karv_r WHERE LOWER(CAST(karv_r.") +
+        quotedField(m_columns.at(column).field) +
+        QStringLiteral(" AS VARCHAR(4000))) LIKE :karv_prefix ESCAPE '\\' ORDER BY karv_rn LIMIT 1"));
+    s.bindings = m_statement.bindings;
+    s.bind(QStringLiteral(":karv_prefix"), likePattern(prefix));
+    QSqlQuery q = run(m_db, s);
+    return q.next() ? q.value(0).toInt() - 1 : -1;
+}
+
+void DataGridModel::streamRows(const std::function<bool(const QVector<QVariant> &)> &rowOut) const
+{
+    auto emitRow = [&](const Row &values) {
+        QVector<QVariant> out(m_columns.size());
+        for (int c = 0; c < m_columns.size(); ++c)
+            if (m_columns.at(c).field >= 0)
+                out[c] = values.value(m_columns.at(c).field);
+        return rowOut(out);
+    };
+    if (!m_open)
+        return;
+    if (!m_paged) {
+        for (const Row &values : m_all)
+            if (!emitRow(values))
+                return;
+        return;
+    }
+    QSqlQuery q = run(m_db, pageStatement(0, -1));
+    const int fields = q.record().count();
+    Row values(fields);
+    while (q.next()) {
+        for (int i = 0; i < fields; ++i)
+            values[i] = q.value(i);
+        if (!emitRow(values))
+            return;
+    }
+}
