@@ -1,16 +1,11 @@
 // The start sequence: data module, connection, login, main form.
 #include "core/unt_DataModule.h"
+#include "core/unt_FrmLogin.h"
+#include "core/unt_FrmMain.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <cstdio>
-
-#if __has_include("core/unt_FrmLogin.h") && __has_include("core/unt_FrmMain.h")
-#include "core/unt_FrmLogin.h"
-#include "core/unt_FrmMain.h"
-#define KARV_HAS_LOGIN 1
-#endif
 
 namespace
 {
@@ -42,13 +37,12 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-#ifdef KARV_HAS_LOGIN
     int loginResult = 0;
     {
         TFrmLogin login;
         loginResult = login.exec();
     }
-    if (loginResult != 1) {
+    if (loginResult != TFrmLogin::LoggedIn) {
         delete dm;
         return 0;
     }
@@ -58,10 +52,4 @@ int main(int argc, char *argv[])
     delete mainForm;
     delete dm;
     return rc;
-#else
-    std::fprintf(stderr, "karv: connected to %s; the login dialog is not available in this build yet.\n",
-                 qUtf8Printable(DatabasePath));
-    delete dm;
-    return 0;
-#endif
 }

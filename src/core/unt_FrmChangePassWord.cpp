@@ -1,0 +1,85 @@
+#include "unt_FrmChangePassWord.h"
+
+#include "DbError.h"
+#include "PasswordHash.h"
+#include "Presenter.h"
+#include "ui_unt_FrmChangePassWord.h"
+#include "unt_DataModule.h"
+#include "unt_ShowMessage.h"
+
+#include <QLineEdit>
+
+TFrmChangePassWord::TFrmChangePassWord(QWidget *parent)
+    : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmChangePassWord>())
+{
+    ui->setupUi(this);
+    for (QLineEdit *e : {ui->edtOldPass, ui->edtNewPassA, ui->edtNewPassB})
+        connect(e, &QLineEdit::textEdited, this, [e] { dropSpaces(e); });
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TFrmChangePassWord::BitBtn1Click);
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFrmChangePassWord::~TFrmChangePassWord() = default;
+
+void TFrmChangePassWord::dropSpaces(QLineEdit *edit)
+{
+    const QString text = edit->text();
+    if (!text.contains(QLatin1Char(' ')))
+        return;
+    int cursor = edit->cursorPosition();
+    cursor -= text.left(cursor).count(QLatin1Char(' '));
+    QString kept = text;
+    kept.remove(QLatin1Char(' '));
+    edit->setText(kept);
+    edit->setCursorPosition(cursor);
+}
+
+bool TFrmChangePassWord::refuse(const char *key, QLineEdit *focus)
+{
+    if (ShowMessage)
+        ShowMessage->show(this, QLatin1String(key));
+    focus->setFocus();
+    return false;
+}
+
+void TFrmChangePassWord::BitBtn1Click()
+{
+    const QString oldPass = ui->edtOldPass->text();
+    const QString newPass = ui->edtNewPassA->text();
+    if (oldPass.isEmpty()) {
+        refuse("MESSAGE_INPUTOLDPASS", ui->edtOldPass);
+        return;
+    }
+    if (newPass.isEmpty()) {
+        refuse("MESSAGE_INPUTNEWPASS", ui->edtNewPassA);
+        return;
+    }
+    if (ui->edtNewPassB->text().isEmpty()) {
+        refuse("MESSAGE_INPUTRENEWPASS", ui->edtNewPassB);
+        return;
+    }
+    if (newPass != ui->edtNewPassB->text()) {
+        refuse("MESSAGE_INPUTNEWPASSDIFF", ui->edtNewPassA);
+        return;
+    }
+    try {
+        // The signed-in user stays who he is whatever the check says.
+        if (!dm->CheckUserPassword(CurrentUser.EmployeeNO, oldPass)) {
+            refuse("MESSAGE_REINPUTOLDPASS", ui->edtOldPass);
+            return;
+        }
+    } catch (const DbError &) {
+        return; // the "Hint" box has told the user
+    }
+    try {
+        dm->ExecSQL(SqlStatement("UPDATE base_employees SET Password = :password WHERE EmployeeNO = :no")
+                        .bind(QStringLiteral(":password"), PasswordHash::hash(newPass))
+                        .bind(QStringLiteral(":no"), CurrentUser.EmployeeNO));
+    } catch (const DbError &e) {
+        presenter().message(this, e.text(), QStringLiteral("Hint"), QMessageBox::Critical);
+        return;
+    }
+    if (ShowMessage)
+        ShowMessage->show(this, QStringLiteral("MESSAGE_PASSCHANGED"));
+    accept();
+}
