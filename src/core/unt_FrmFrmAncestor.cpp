@@ -160,7 +160,9 @@ int TFrmFrmAncestor::DeleteRecord(Dataset *D)
         return 0;
     try {
         D->deleteRecord();
-        D->refresh();
+        // Pending rows live only on screen: reading the table again would lose them.
+        if (!D->cachedUpdates())
+            D->refresh();
     } catch (const DbError &e) {
         D->cancel();
         presenter().message(this, e.text(), text("MESSAGE_HINT"), QMessageBox::Critical);

@@ -3,6 +3,7 @@
 #include "core/DatasetModel.h"
 #include "core/DbTime.h"
 #include "core/unt_DataModule.h"
+#include "core/unt_FrmFrmAncestor.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 
@@ -393,10 +394,22 @@ void TestDataset::pendingChildRowsAreWrittenWithTheParent()
     QVERIFY(lines.hasPendingUpdates());
     QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees WHERE EmployeeNO IN ('Q1','Q2')"), 0);
 
+    // Deleting a pending line through the form keeps the other one on screen.
+    {
+        RecordingPresenter rec;
+        TFrmFrmAncestor form;
+        lines.append();
+        lines.setValue(QStringLiteral("EmployeeNO"), QStringLiteral("Q3"));
+        QCOMPARE(form.SaveRecord(&lines, false), 0);
+        QCOMPARE(form.DeleteRecord(&lines), 0);
+        QCOMPARE(lines.recordCount(), 2);
+    }
+
     QVERIFY(header.post());
     QVERIFY(!lines.hasPendingUpdates());
     QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees WHERE EmployeeNO IN ('Q1','Q2') AND DepartmentNo = 'QA'"),
              2);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees WHERE EmployeeNO = 'Q3'"), 0);
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department WHERE DepartmentNo = 'QA'"), 1);
 }
 
