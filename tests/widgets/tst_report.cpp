@@ -472,16 +472,22 @@ void TestReport::previewPagesZoomsPrintsAndSavesPdf()
     QVERIFY(hasLine(pdfText(printed, pageCount), "Total :\\s+180.00"));
     QVERIFY(rp.shown.isEmpty());
 
-    // A file that cannot be written is reported.
+    // In Chinese the window is captioned and a file that cannot be written is reported.
+    TestDb::createDataModule("sqlite", 1);
+    QString title, printText;
     rp.onDialog = [&](QDialog *d) {
+        title = d->windowTitle();
+        printText = d->findChild<QAbstractButton *>("btnPrint")->text();
         rp.fileNames << m_dir.filePath("no-such-dir/x.pdf");
         d->findChild<QAbstractButton *>("btnPdf")->click();
         return int(QDialog::Rejected);
     };
     previewReport(*report);
+    QCOMPARE(title, QString("打印预览 - Numbers"));
+    QCOMPARE(printText, QString("打印"));
     QCOMPARE(rp.shown.size(), 1);
     QCOMPARE(rp.shown[0].icon, QMessageBox::Critical);
-    QVERIFY(rp.lastText().contains("no-such-dir"));
+    QCOMPARE(rp.lastText(), "无法写入文件：" + m_dir.filePath("no-such-dir/x.pdf"));
 }
 
 void TestReport::tableViewPrintsVisibleColumnsAndAllRows()
