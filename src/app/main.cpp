@@ -2,6 +2,7 @@
 #include "core/unt_DataModule.h"
 #include "core/unt_FrmLogin.h"
 #include "core/unt_FrmMain.h"
+#include "widgets/report/PrintTableView.h"
 
 #include <QApplication>
 #include <QFont>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("karv"));
     useCjkScreenFont(app);
+    installGridPrinting();
 
     dm = new Tdm;
     dm->DataModuleCreate();

@@ -4,6 +4,7 @@
 #include "core/unt_DataModule.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
+#include "widgets/grid/DataGrid.h"
 #include "widgets/report/PrintTableView.h"
 #include "widgets/report/Report.h"
 #include "widgets/report/ReportFormat.h"
@@ -191,6 +192,8 @@ private slots:
     void sourceErrorsLeaveNoDocument();
     void previewPagesZoomsPrintsAndSavesPdf();
     void tableViewPrintsVisibleColumnsAndAllRows();
+    void gridPrintCommandPrintsRowsAndFooters_data() { engineData(); }
+    void gridPrintCommandPrintsRowsAndFooters();
 
 private:
     static void engineData()
@@ -472,6 +475,12 @@ void TestReport::previewPagesZoomsPrintsAndSavesPdf()
     QVERIFY(hasLine(pdfText(printed, pageCount), "Total :\\s+180.00"));
     QVERIFY(rp.shown.isEmpty());
 
+    // The "PDF" button of a print form: straight to the file the user names.
+    QVERIFY(!saveReportAsPdf(*report)); // cancelled
+    rp.fileNames << m_dir.filePath("direct.PDF");
+    QVERIFY(saveReportAsPdf(*report));
+    QCOMPARE(pdfPages(m_dir.filePath("direct.PDF")), pageCount);
+
     // In Chinese the window is captioned and a file that cannot be written is reported.
     TestDb::createDataModule("sqlite", 1);
     QString title, printText;
@@ -523,6 +532,36 @@ void TestReport::tableViewPrintsVisibleColumnsAndAllRows()
     RecordingPresenter rp;
     printTableView(&view, "Parts");
     QCOMPARE(rp.dialogNames, QStringList{"FrmReportPreview"});
+}
+
+void TestReport::gridPrintCommandPrintsRowsAndFooters()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine);
+    insertRoster(db);
+    RecordingPresenter rp;
+    installGridPrinting();
+    DataGrid grid;
+    grid.addColumn("EmployeeNO", "Employee No");
+    grid.addColumn("FirstName", "Name");
+    grid.addColumn("HourlySalary", "Rate", "0.00");
+    grid.open(SqlStatement("SELECT EmployeeNO, FirstName, HourlySalary FROM base_employees "
+                           "WHERE DepartmentNo IS NOT NULL ORDER BY EmployeeNO"));
+    grid.setFooter("HourlySalary", FooterKind::Sum);
+
+    const QString file = m_dir.filePath(engine + "-grid.pdf");
+    rp.onDialog = [&](QDialog *d) {
+        rp.fileNames << file;
+        d->findChild<QAbstractButton *>("btnPdf")->click();
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(grid.print("Rates"));
+    QCOMPARE(rp.dialogNames, QStringList{"FrmReportPreview"});
+    const QString text = pdfText(file);
+    QVERIFY2(hasLine(text, "Employee No\\s+Name\\s+Rate"), qPrintable(text));
+    QVERIFY(hasLine(text, "E04\\s+Di\\s+15.13"));
+    QVERIFY(hasLine(text, "^\\s+80.75\\s*$"));
+    DataGrid::setPrintHandler(nullptr);
 }
 
 QTEST_MAIN(TestReport)

@@ -3,6 +3,7 @@
 #include "Report.h"
 #include "ReportLayouts.h"
 #include "unt_FrmReportPreview.h"
+#include "widgets/grid/DataGrid.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -111,4 +112,29 @@ void printTableView(QTableView *view, const QString &title)
 {
     const std::unique_ptr<Report> report = tableViewReport(view, title);
     previewReport(*report, view ? view->window() : nullptr);
+}
+
+void installGridPrinting()
+{
+    DataGrid::setPrintHandler([](DataGrid *grid, const QString &title) {
+        const std::unique_ptr<Report> report = tableViewReport(grid, title);
+        // The footers as the grid shows them, under their columns.
+        const DataGridModel *model = grid->dataModel();
+        ReportBand &summary = report->summary();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QString text = grid->footerText(model->fieldName(column));
+            const ReportElement *cell = report->detail().element(QStringLiteral("fldc%1").arg(column));
+            if (text.isEmpty() || !cell)
+                continue;
+            summary
+                .label(QStringLiteral("ftrc%1").arg(column), text, cell->rect().x(), 0, cell->rect().width(),
+                       6)
+                .bold()
+                .align(Qt::AlignRight | Qt::AlignVCenter)
+                .frame()
+                .wrap(ReportWrap::Width)
+                .growWithBand();
+        }
+        previewReport(*report, grid->window());
+    });
 }

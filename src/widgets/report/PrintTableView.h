@@ -14,3 +14,7 @@ std::unique_ptr<Report> tableViewReport(QTableView *view, const QString &title);
 
 // Builds that report and opens it in the preview.
 void printTableView(QTableView *view, const QString &title);
+
+// Makes the data grids' print command print through printTableView, their footers under the columns.
+// Called once at start-up.
+void installGridPrinting();
