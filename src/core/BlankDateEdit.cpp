@@ -1,8 +1,12 @@
 #include "BlankDateEdit.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
-namespace {
+namespace
+{
 // The lowest value stands for "blank"; its special text is shown instead of a date.
 const QDateTime &blankMarker()
 {
@@ -95,9 +99,17 @@ void BlankDateEdit::keyPressEvent(QKeyEvent *event)
 
 void BlankDateEdit::mousePressEvent(QMouseEvent *event)
 {
-    // The calendar of a blank editor opens on today, not on the blank marker.
-    if (isBlank() && calendarPopup())
-        startFromToday();
+    // The calendar of a blank editor opens on today, not on the blank marker; a click on the text alone
+    // leaves it blank.
+    if (isBlank() && calendarPopup()) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(this);
+        opt.editable = true;
+        opt.subControls = QStyle::SC_All;
+        if (style()->hitTestComplexControl(QStyle::CC_ComboBox, &opt, event->position().toPoint(), this) ==
+            QStyle::SC_ComboBoxArrow)
+            startFromToday();
+    }
     QDateTimeEdit::mousePressEvent(event);
 }
 

@@ -15,9 +15,9 @@ public:
 
     bool isBlank() const;
     void setBlank();
-    QDate dateValue() const;         // invalid when blank
-    QDateTime dateTimeValue() const; // invalid when blank
-    void setDateValue(const QDate &date);         // an invalid date blanks it
+    QDate dateValue() const;                       // invalid when blank
+    QDateTime dateTimeValue() const;               // invalid when blank
+    void setDateValue(const QDate &date);          // an invalid date blanks it
     void setDateTimeValue(const QDateTime &value); // an invalid value blanks it
 
     void clear() override { setBlank(); }

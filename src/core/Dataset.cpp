@@ -21,13 +21,15 @@
 #include <QTextEdit>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Column names both engines accept only quoted.
 QString columnSql(const QString &name)
 {
-    static const QStringList reserved{QStringLiteral("index"), QStringLiteral("order"), QStringLiteral("group"),
-                                      QStringLiteral("user"), QStringLiteral("desc")};
+    static const QStringList reserved{QStringLiteral("index"), QStringLiteral("order"),
+                                      QStringLiteral("group"), QStringLiteral("user"),
+                                      QStringLiteral("desc")};
     if (reserved.contains(name.toLower()))
         return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
     return name;
@@ -243,7 +245,8 @@ Dataset::Dataset(const QString &objectName, QObject *parent) : QObject(parent)
         m_db = dm->adocon;
 }
 
-Dataset::Dataset(const QString &objectName, QSqlDatabase db, QObject *parent) : QObject(parent), m_db(std::move(db))
+Dataset::Dataset(const QString &objectName, QSqlDatabase db, QObject *parent)
+    : QObject(parent), m_db(std::move(db))
 {
     setObjectName(objectName);
 }
@@ -568,8 +571,9 @@ bool Dataset::locate(const QStringList &fieldNames, const QVariantList &values)
             const QVariant v = valueAt(r, fs.at(i));
             const QVariant &w = wanted.at(i);
             if (fs.at(i)->m_kind == ColumnType::Text || fs.at(i)->m_kind == ColumnType::Memo)
-                match = v.isNull() ? w.isNull()
-                                   : !w.isNull() && v.toString().compare(w.toString(), Qt::CaseInsensitive) == 0;
+                match = v.isNull()
+                            ? w.isNull()
+                            : !w.isNull() && v.toString().compare(w.toString(), Qt::CaseInsensitive) == 0;
             else
                 match = sameValue(v, w);
         }
@@ -890,7 +894,8 @@ void Dataset::writeRow(Row &row, bool inserting)
         if (sets.isEmpty())
             return;
         const SqlStatement where = keyCondition(row, QStringLiteral("k"));
-        st.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_table, sets.join(QStringLiteral(", ")), where.sql);
+        st.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                     .arg(m_table, sets.join(QStringLiteral(", ")), where.sql);
         st.bindings += where.bindings;
         execStatement(st);
     }
@@ -996,7 +1001,7 @@ void Dataset::applyDetails()
 void Dataset::resync(int rowIndex)
 {
     // Joined and default values as the database now has them; best effort, the buffer stays otherwise.
-    if (rowIndex < 0 || m_keyFields.isEmpty() || m_select.sql.trimmed().isEmpty())
+    if (rowIndex < 0 || m_keyFields.isEmpty() || m_table.isEmpty())
         return;
     SqlStatement where;
     try {
@@ -1005,6 +1010,8 @@ void Dataset::resync(int rowIndex)
         return;
     }
     QString inner = m_select.sql.trimmed();
+    if (inner.isEmpty())
+        inner = QStringLiteral("SELECT * FROM ") + m_table;
     if (inner.endsWith(QLatin1Char(';')))
         inner.chop(1);
     SqlStatement st(QStringLiteral("SELECT * FROM (%1) karv_row WHERE %2").arg(inner, where.sql));
@@ -1277,7 +1284,8 @@ void Dataset::bind(QComboBox *combo, const QString &fieldName, QAbstractItemMode
         if (!model)
             return;
         for (int r = 0; r < model->rowCount(); ++r)
-            combo->addItem(model->index(r, resultColumn).data().toString(), model->index(r, keyColumn).data());
+            combo->addItem(model->index(r, resultColumn).data().toString(),
+                           model->index(r, keyColumn).data());
     };
     fill();
     auto show = [combo](DatasetField *f) {

@@ -107,7 +107,8 @@ private:
 //   ado->setFieldTag(10);                                      // all fields take captions
 //   ado->field("DepartmentNo")->setRequired(true);
 //   ado->bind(ui->edtDepartmentNo, "DepartmentNo");
-//   ado->setPostErrorHandler([this](Dataset &d, const DbError &e, PostAction &a) { HandlePostError(d, e, a); });
+//   ado->setPostErrorHandler([this](Dataset &d, const DbError &e, PostAction &a) { HandlePostError(d, e, a);
+//   });
 //
 // Pending rows (setCachedUpdates): posts and deletes stay in memory until applyUpdates(); a dataset
 // linked to a master with setMaster() writes its pending rows inside the master's post transaction,
@@ -323,8 +324,8 @@ private:
     Row m_editBackup;
     std::vector<std::unique_ptr<DatasetField>> m_fields;
     QHash<QString, DatasetField *> m_fieldByName; // lower-case name
-    QHash<QString, ColumnType> m_ownColumns;        // lower-case name → kind, from the schema
-    QHash<QString, QString> m_ownNames;             // lower-case name → the schema's spelling
+    QHash<QString, ColumnType> m_ownColumns;      // lower-case name → kind, from the schema
+    QHash<QString, QString> m_ownNames;           // lower-case name → the schema's spelling
     QVector<Binding> m_bindings;
     bool m_showing = false;
     BeforePost m_beforePost;

@@ -6,7 +6,8 @@
 #include <QTableView>
 #include <QTimer>
 
-DatasetModel::DatasetModel(Dataset *dataset, QObject *parent) : QAbstractTableModel(parent), m_dataset(dataset)
+DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
+    : QAbstractTableModel(parent), m_dataset(dataset)
 {
     connect(dataset, &Dataset::rowsReset, this, &DatasetModel::onReset);
     connect(dataset, &Dataset::rowAdded, this, &DatasetModel::onAdded);
@@ -52,8 +53,8 @@ void DatasetModel::setAppendRow(bool appendRow)
 
 bool DatasetModel::isAppendRow(int row) const
 {
-    return m_appendRow && m_dataset && row == m_dataset->recordCount() && m_dataset->state() != Dataset::Insert &&
-           m_dataset->isOpen();
+    return m_appendRow && m_dataset && row == m_dataset->recordCount() &&
+           m_dataset->state() != Dataset::Insert && m_dataset->isOpen();
 }
 
 void DatasetModel::setDecimals(const QString &field, int decimals)
@@ -144,8 +145,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
             return QVariant();
         const QVariant v = m_dataset->valueAt(row, f);
         const auto d = m_decimals.constFind(f->name().toLower());
-        if (!v.isNull() && !f->isLookup() &&
-            (d != m_decimals.constEnd() || f->kind() == ColumnType::Money))
+        if (!v.isNull() && !f->isLookup() && (d != m_decimals.constEnd() || f->kind() == ColumnType::Money))
             return QString::number(v.toDouble(), 'f', d != m_decimals.constEnd() ? *d : 2);
         return m_dataset->textAt(row, f);
     }

@@ -1,6 +1,7 @@
 #include "FormOpener.h"
 
-namespace FormOpener {
+namespace FormOpener
+{
 
 OpenerHidden::OpenerHidden(QWidget *opener) : m_opener(opener ? opener->window() : nullptr)
 {

@@ -11,7 +11,8 @@
 
 // The one way a form opens another: the opener hides, the new form runs modally and is freed,
 // and the opener shows again, also when the form throws.
-namespace FormOpener {
+namespace FormOpener
+{
 
 // Hides the opener for its lifetime and shows it again at the end.
 class OpenerHidden
@@ -34,8 +35,7 @@ int run(QWidget *opener, QDialog *form, const std::function<void(QDialog *)> &re
 } // namespace FormOpener
 
 // openForm<TFrmX>(this, key): makes TFrmX from the arguments and runs it; returns the dialog result.
-template <class Form, class... Args>
-int openForm(QWidget *opener, Args &&...args)
+template <class Form, class... Args> int openForm(QWidget *opener, Args &&...args)
 {
     return FormOpener::run(opener, new Form(std::forward<Args>(args)...));
 }

@@ -14,7 +14,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
-namespace {
+namespace
+{
 QString rowKey(const QString &control, int index)
 {
     return control.toUpper() + QLatin1Char('|') + QString::number(index);
@@ -46,11 +47,12 @@ void TControlLanguage::reload(const QString &formName)
     if (!q.exec())
         throw DbError(q.lastError());
     while (q.next())
-        m_rows.insert(rowKey(q.value(0).toString(), q.value(1).toInt()),
-                      Row{q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
-                          q.value(5).toString()});
-    q.prepare(QStringLiteral("SELECT ControlName, \"index\", CN_Caption, EN_Caption "
-                             "FROM sys_NormalControlLanguage_GridDetail WHERE FromName = :f ORDER BY \"index\""));
+        m_rows.insert(
+            rowKey(q.value(0).toString(), q.value(1).toInt()),
+            Row{q.value(2).toString(), q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
+    q.prepare(
+        QStringLiteral("SELECT ControlName, \"index\", CN_Caption, EN_Caption "
+                       "FROM sys_NormalControlLanguage_GridDetail WHERE FromName = :f ORDER BY \"index\""));
     q.bindValue(QStringLiteral(":f"), formName);
     if (!q.exec())
         throw DbError(q.lastError());

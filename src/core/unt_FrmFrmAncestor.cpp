@@ -24,7 +24,8 @@
 #include <QTableView>
 #include <QTextEdit>
 
-namespace {
+namespace
+{
 
 QString text(const char *key)
 {
@@ -59,8 +60,8 @@ void focusOn(DatasetField *f)
 
 TFrmFrmAncestor::TFrmFrmAncestor(QWidget *parent) : QDialog(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);

@@ -6,7 +6,8 @@
 #include <QAbstractItemModel>
 #include <QTableView>
 
-TFrmShowList::TFrmShowList(QWidget *parent) : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmShowList>())
+TFrmShowList::TFrmShowList(QWidget *parent)
+    : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmShowList>())
 {
     ui->setupUi(this);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TFrmShowList::BitBtn1Click);

@@ -6,7 +6,8 @@
 
 class QTableView;
 class QListWidget;
-namespace Ui {
+namespace Ui
+{
 class TFrmShowList;
 }
 

@@ -23,14 +23,16 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // A small department form built the way business forms are: fields bound to edits, a grid, the
 // ancestor's post-error event on the dataset.
 class TFrmDemo : public TFrmFrmAncestor
 {
 public:
-    explicit TFrmDemo(const QString &select = QStringLiteral("SELECT * FROM dict_department ORDER BY DepartmentNo"))
+    explicit TFrmDemo(
+        const QString &select = QStringLiteral("SELECT * FROM dict_department ORDER BY DepartmentNo"))
     {
         setObjectName(QStringLiteral("FrmDemo"));
         auto *layout = new QVBoxLayout(this);
@@ -112,12 +114,16 @@ void TestAncestor::requiredFieldIsNamedByItsTranslatedLabel()
 {
     QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
     TestDb::insert(db, QStringLiteral("sys_NormalControlLanguage"),
-                   {{"FromName", "FrmDemo"}, {"ControlName", "adoDepartmentsDepartmentNo"}, {"\"index\"", 0},
-                    {"CN_Caption", "部门编号"}, {"EN_Caption", "Department No"}});
+                   {{"FromName", "FrmDemo"},
+                    {"ControlName", "adoDepartmentsDepartmentNo"},
+                    {"\"index\"", 0},
+                    {"CN_Caption", "部门编号"},
+                    {"EN_Caption", "Department No"}});
     RecordingPresenter rec;
     TFrmDemo form;
     form.show();
-    QCOMPARE(form.adoDepartments->field(QStringLiteral("DepartmentNo"))->displayLabel(), QStringLiteral("Department No"));
+    QCOMPARE(form.adoDepartments->field(QStringLiteral("DepartmentNo"))->displayLabel(),
+             QStringLiteral("Department No"));
 
     form.edtDescription->setFocus();
     QCOMPARE(form.AppendRecord(form.adoDepartments), 0);
@@ -152,10 +158,14 @@ void TestAncestor::postErrorsShowEngineTextThenMeaning_data()
     QTest::addColumn<QString>("department");
     QTest::addColumn<QString>("key");
     for (const QString &e : TestDb::engines()) {
-        QTest::newRow(qPrintable(e + " duplicate")) << e << "E1" << "D1" << "MESSAGE_ERROR_HASEXISTSDATA";
+        QTest::newRow(qPrintable(e + " duplicate")) << e << "E1"
+                                                    << "D1"
+                                                    << "MESSAGE_ERROR_HASEXISTSDATA";
         QTest::newRow(qPrintable(e + " too long")) << e << QString(51, QLatin1Char('x')) << "D1"
                                                    << "MESSAGE_ERROR_DATALARGELEN";
-        QTest::newRow(qPrintable(e + " parent missing")) << e << "E2" << "NOPE" << "MESSAGE_ERROR_DATAHASMAIN";
+        QTest::newRow(qPrintable(e + " parent missing")) << e << "E2"
+                                                         << "NOPE"
+                                                         << "MESSAGE_ERROR_DATAHASMAIN";
     }
 }
 
@@ -408,7 +418,8 @@ void TestAncestor::formOpenerHidesRunsFreesAndShowsAgain()
         return int(QDialog::Accepted);
     };
     QString title;
-    const int result = openFormThen<TFrmFrmAncestor>(&opener, [&title](TFrmFrmAncestor &f) { title = f.windowTitle(); });
+    const int result =
+        openFormThen<TFrmFrmAncestor>(&opener, [&title](TFrmFrmAncestor &f) { title = f.windowTitle(); });
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(openerHidden);
     QCOMPARE(title, QStringLiteral("result"));

@@ -17,7 +17,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // A form with one component of every captioned kind, designed with English texts.
 struct CaptionForm {
@@ -80,19 +81,27 @@ struct CaptionForm {
     }
 };
 
-void control(QSqlDatabase db, const QString &form, const QString &control, const QString &cn, const QString &en,
-             const QString &cnHint = QString(), const QString &enHint = QString())
+void control(QSqlDatabase db, const QString &form, const QString &control, const QString &cn,
+             const QString &en, const QString &cnHint = QString(), const QString &enHint = QString())
 {
     TestDb::insert(db, QStringLiteral("sys_NormalControlLanguage"),
-                   {{"FromName", form}, {"ControlName", control}, {"\"index\"", 0}, {"CN_Caption", cn},
-                    {"EN_Caption", en}, {"CN_Hint", cnHint}, {"EN_Hint", enHint}});
+                   {{"FromName", form},
+                    {"ControlName", control},
+                    {"\"index\"", 0},
+                    {"CN_Caption", cn},
+                    {"EN_Caption", en},
+                    {"CN_Hint", cnHint},
+                    {"EN_Hint", enHint}});
 }
 
 void column(QSqlDatabase db, const QString &form, const QString &control, int index, const QString &cn,
             const QString &en)
 {
     TestDb::insert(db, QStringLiteral("sys_NormalControlLanguage_GridDetail"),
-                   {{"FromName", form}, {"ControlName", control}, {"\"index\"", index}, {"CN_Caption", cn},
+                   {{"FromName", form},
+                    {"ControlName", control},
+                    {"\"index\"", index},
+                    {"CN_Caption", cn},
                     {"EN_Caption", en}});
 }
 
@@ -128,25 +137,27 @@ void TestCaptions::applyToFormCaptionsEachKindInTheLanguage()
     const bool cn = language == 1;
     const QString F = QStringLiteral("FrmCap");
     control(db, F, F, QStringLiteral("窗体"), QStringLiteral("The form"));
-    control(db, F, QStringLiteral("lblName"), QStringLiteral("名称"), QStringLiteral("Full name"), QStringLiteral("提示"),
-            QStringLiteral("Hint"));
+    control(db, F, QStringLiteral("lblName"), QStringLiteral("名称"), QStringLiteral("Full name"),
+            QStringLiteral("提示"), QStringLiteral("Hint"));
     control(db, F, QStringLiteral("lblUntagged"), QStringLiteral("不"), QStringLiteral("Never"));
     // The English caption is empty: the control gets an empty caption.
     control(db, F, QStringLiteral("btnSave"), QStringLiteral("保存"), QString(), QStringLiteral("保存记录"),
             QStringLiteral("Save the record"));
-    control(db, F, QStringLiteral("edtName"), QStringLiteral("不用"), QStringLiteral("Unused"), QStringLiteral("输入名称"),
-            QStringLiteral("Type the name"));
+    control(db, F, QStringLiteral("edtName"), QStringLiteral("不用"), QStringLiteral("Unused"),
+            QStringLiteral("输入名称"), QStringLiteral("Type the name"));
     control(db, F, QStringLiteral("grpMain"), QStringLiteral("主要"), QStringLiteral("Main part"));
     control(db, F, QStringLiteral("tabFirst"), QStringLiteral("第一"), QStringLiteral("First page"));
-    control(db, F, QStringLiteral("gridOwn"), QStringLiteral("表"), QStringLiteral("Grid"), QStringLiteral("表格"),
-            QStringLiteral("The grid"));
+    control(db, F, QStringLiteral("gridOwn"), QStringLiteral("表"), QStringLiteral("Grid"),
+            QStringLiteral("表格"), QStringLiteral("The grid"));
     column(db, F, QStringLiteral("gridOwn"), 0, QStringLiteral("甲"), QStringLiteral("First"));
     column(db, F, QStringLiteral("gridOwn"), 2, QStringLiteral("丙"), QStringLiteral("Third"));
     column(db, F, QStringLiteral("gridNoRow"), 0, QStringLiteral("戊"), QStringLiteral("Never"));
     control(db, F, QStringLiteral("lvItems"), QStringLiteral("列表"), QStringLiteral("List"));
     column(db, F, QStringLiteral("lvItems"), 1, QStringLiteral("乙"), QStringLiteral("Second"));
-    control(db, F, QStringLiteral("adoThingsDepartmentNo"), QStringLiteral("部门"), QStringLiteral("Department"));
-    control(db, F, QStringLiteral("adoUntaggedDepartmentNo"), QStringLiteral("部门"), QStringLiteral("Department"));
+    control(db, F, QStringLiteral("adoThingsDepartmentNo"), QStringLiteral("部门"),
+            QStringLiteral("Department"));
+    control(db, F, QStringLiteral("adoUntaggedDepartmentNo"), QStringLiteral("部门"),
+            QStringLiteral("Department"));
 
     CaptionForm c(F);
     ControlLanguage->ApplyToForm(&c.form);
@@ -154,7 +165,7 @@ void TestCaptions::applyToFormCaptionsEachKindInTheLanguage()
     QCOMPARE(c.form.windowTitle(), cn ? QStringLiteral("窗体") : QStringLiteral("The form"));
     QCOMPARE(c.lblName->text(), cn ? QStringLiteral("名称") : QStringLiteral("Full name"));
     QCOMPARE(c.lblName->toolTip(), cn ? QStringLiteral("提示") : QStringLiteral("Hint"));
-    QCOMPARE(c.lblMissing->text(), QStringLiteral("Designed"));   // no row
+    QCOMPARE(c.lblMissing->text(), QStringLiteral("Designed"));  // no row
     QCOMPARE(c.lblUntagged->text(), QStringLiteral("Untagged")); // tag 0
     QCOMPARE(c.btnSave->text(), cn ? QStringLiteral("保存") : QString());
     QCOMPARE(c.btnSave->toolTip(), cn ? QStringLiteral("保存记录") : QStringLiteral("Save the record"));
@@ -175,7 +186,8 @@ void TestCaptions::applyToFormCaptionsEachKindInTheLanguage()
     // Field display labels, for fields that take part.
     QCOMPARE(c.adoThings->field(QStringLiteral("DepartmentNo"))->displayLabel(),
              cn ? QStringLiteral("部门") : QStringLiteral("Department"));
-    QCOMPARE(c.adoUntagged->field(QStringLiteral("DepartmentNo"))->displayLabel(), QStringLiteral("DepartmentNo"));
+    QCOMPARE(c.adoUntagged->field(QStringLiteral("DepartmentNo"))->displayLabel(),
+             QStringLiteral("DepartmentNo"));
 
     // Rows are read again each time: an edit made while running shows at the next apply.
     control(db, F, QStringLiteral("lblMissing"), QStringLiteral("新"), QStringLiteral("New"));
@@ -186,9 +198,12 @@ void TestCaptions::applyToFormCaptionsEachKindInTheLanguage()
 void TestCaptions::twinFormTakesSharedRowsThenItsOwn()
 {
     QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
-    control(db, QStringLiteral("FrmCap"), QStringLiteral("FrmCap"), QStringLiteral("维护"), QStringLiteral("Maintain"));
-    control(db, QStringLiteral("FrmCap"), QStringLiteral("lblName"), QStringLiteral("名称"), QStringLiteral("Full name"));
-    control(db, QStringLiteral("FrmCap_Add"), QStringLiteral("FrmCap_Add"), QStringLiteral("新增"), QStringLiteral("Add"));
+    control(db, QStringLiteral("FrmCap"), QStringLiteral("FrmCap"), QStringLiteral("维护"),
+            QStringLiteral("Maintain"));
+    control(db, QStringLiteral("FrmCap"), QStringLiteral("lblName"), QStringLiteral("名称"),
+            QStringLiteral("Full name"));
+    control(db, QStringLiteral("FrmCap_Add"), QStringLiteral("FrmCap_Add"), QStringLiteral("新增"),
+            QStringLiteral("Add"));
 
     CaptionForm c(QStringLiteral("FrmCap_Add"));
     ControlLanguage->ApplyToForm(&c.form, QStringLiteral("FrmCap"));
@@ -201,8 +216,10 @@ void TestCaptions::ancestorCaptionsOnEveryShow()
 {
     QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
     RecordingPresenter rec;
-    control(db, QStringLiteral("FrmShared"), QStringLiteral("lblName"), QStringLiteral("名称"), QStringLiteral("Shared"));
-    control(db, QStringLiteral("FrmTwin"), QStringLiteral("FrmTwin"), QStringLiteral("孪生"), QStringLiteral("Twin form"));
+    control(db, QStringLiteral("FrmShared"), QStringLiteral("lblName"), QStringLiteral("名称"),
+            QStringLiteral("Shared"));
+    control(db, QStringLiteral("FrmTwin"), QStringLiteral("FrmTwin"), QStringLiteral("孪生"),
+            QStringLiteral("Twin form"));
     TFrmFrmAncestor form;
     form.setObjectName(QStringLiteral("FrmTwin"));
     form.setCaptionSibling(QStringLiteral("FrmShared"));

@@ -61,10 +61,12 @@ void TestDataset::postWritesOwnColumnsAndReadsBackAutonumber()
     // Joined column of another table: shown, never written.
     Dataset ds(QStringLiteral("adoEmployees"), db);
     ds.setTable(QStringLiteral("base_employees"));
-    ds.setSelect(SqlStatement("SELECT e.EmployeeNO, e.FirstName, e.DepartmentNo, e.POAuth, d.DepartmentDescription "
-                              "FROM base_employees e LEFT JOIN dict_department d ON e.DepartmentNo = d.DepartmentNo "
-                              "ORDER BY e.EmployeeNO"));
-    TestDb::insert(db, QStringLiteral("dict_department"), {{"DepartmentNo", "D1"}, {"DepartmentDescription", "Mech"}});
+    ds.setSelect(
+        SqlStatement("SELECT e.EmployeeNO, e.FirstName, e.DepartmentNo, e.POAuth, d.DepartmentDescription "
+                     "FROM base_employees e LEFT JOIN dict_department d ON e.DepartmentNo = d.DepartmentNo "
+                     "ORDER BY e.EmployeeNO"));
+    TestDb::insert(db, QStringLiteral("dict_department"),
+                   {{"DepartmentNo", "D1"}, {"DepartmentDescription", "Mech"}});
     ds.open();
     QCOMPARE(ds.keyFields(), QStringList{QStringLiteral("EmployeeNO")});
     QVERIFY(ds.field(QStringLiteral("EmployeeNO"))->isWritable());
@@ -93,7 +95,8 @@ void TestDataset::postWritesOwnColumnsAndReadsBackAutonumber()
     const qlonglong id = pri.field(QStringLiteral("WorkPriorityID"))->asInteger();
     QVERIFY(id > 0);
     QCOMPARE(pri.recordCount(), before + 1);
-    QCOMPARE(TestDb::scalar(db, "SELECT WorkPriority FROM dict_workpriority WHERE WorkPriorityID = :i", {{":i", id}})
+    QCOMPARE(TestDb::scalar(db, "SELECT WorkPriority FROM dict_workpriority WHERE WorkPriorityID = :i",
+                            {{":i", id}})
                  .toString(),
              QStringLiteral("Urgent"));
 }
@@ -102,8 +105,10 @@ void TestDataset::updateWritesChangedColumnsByTheStoredKey()
 {
     QFETCH(QString, engine);
     QSqlDatabase db = TestDb::createDataModule(engine);
-    TestDb::insert(db, QStringLiteral("dict_department"), {{"DepartmentNo", "D1"}, {"DepartmentDescription", "Mech"}});
-    TestDb::insert(db, QStringLiteral("dict_department"), {{"DepartmentNo", "D2"}, {"DepartmentDescription", "Elec"}});
+    TestDb::insert(db, QStringLiteral("dict_department"),
+                   {{"DepartmentNo", "D1"}, {"DepartmentDescription", "Mech"}});
+    TestDb::insert(db, QStringLiteral("dict_department"),
+                   {{"DepartmentNo", "D2"}, {"DepartmentDescription", "Elec"}});
     Dataset ds(QStringLiteral("adoDepartments"), db);
     ds.setTable(QStringLiteral("dict_department"));
     ds.setSelect(SqlStatement("SELECT * FROM dict_department ORDER BY DepartmentNo"));
@@ -144,8 +149,9 @@ void TestDataset::valuesAreStoredByKind()
     ds.setValue(QStringLiteral("AssetDescription"), QString());
     QVERIFY(ds.post());
 
-    QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT DateAcquired FROM base_assets WHERE AssetNumber = 'A-1'")),
-             QDate(2024, 3, 15));
+    QCOMPARE(
+        DbTime::toDate(TestDb::scalar(db, "SELECT DateAcquired FROM base_assets WHERE AssetNumber = 'A-1'")),
+        QDate(2024, 3, 15));
     QCOMPARE(count(db, "SELECT COUNT(*) FROM base_assets WHERE AssetNumber = 'A-1' AND DateSold IS NULL AND "
                        "AssetDescription IS NULL"),
              1);
@@ -168,7 +174,8 @@ void TestDataset::cancelRestoresEditAndDropsNewRecord()
 {
     QFETCH(QString, engine);
     QSqlDatabase db = TestDb::createDataModule(engine);
-    TestDb::insert(db, QStringLiteral("dict_department"), {{"DepartmentNo", "D1"}, {"DepartmentDescription", "Mech"}});
+    TestDb::insert(db, QStringLiteral("dict_department"),
+                   {{"DepartmentNo", "D1"}, {"DepartmentDescription", "Mech"}});
     Dataset ds(QStringLiteral("adoDepartments"), db);
     ds.setTable(QStringLiteral("dict_department"));
     ds.open();
@@ -192,7 +199,8 @@ void TestDataset::cancelRestoresEditAndDropsNewRecord()
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department"), 1);
 
     // Setting a value outside edit state is refused.
-    QVERIFY_THROWS_EXCEPTION(DbError, ds.setValue(QStringLiteral("DepartmentDescription"), QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             ds.setValue(QStringLiteral("DepartmentDescription"), QStringLiteral("x")));
 }
 
 void TestDataset::boundWidgetsFollowAndEditFields()
@@ -201,17 +209,22 @@ void TestDataset::boundWidgetsFollowAndEditFields()
     QSqlDatabase db = TestDb::createDataModule(engine);
     TestDb::insert(db, QStringLiteral("dict_assetstatus"), {{"AssetStatusDesc", "Running"}});
     TestDb::insert(db, QStringLiteral("dict_assetstatus"), {{"AssetStatusDesc", "Scrapped"}});
-    const int running = TestDb::scalar(db, "SELECT AssetStatusID FROM dict_assetstatus WHERE AssetStatusDesc = 'Running'")
-                            .toInt();
+    const int running =
+        TestDb::scalar(db, "SELECT AssetStatusID FROM dict_assetstatus WHERE AssetStatusDesc = 'Running'")
+            .toInt();
     const int scrapped =
-        TestDb::scalar(db, "SELECT AssetStatusID FROM dict_assetstatus WHERE AssetStatusDesc = 'Scrapped'").toInt();
+        TestDb::scalar(db, "SELECT AssetStatusID FROM dict_assetstatus WHERE AssetStatusDesc = 'Scrapped'")
+            .toInt();
     TestDb::insert(db, QStringLiteral("base_assets"),
-                   {{"AssetNumber", "A-1"}, {"AssetDescription", "Pump"}, {"Status", running},
+                   {{"AssetNumber", "A-1"},
+                    {"AssetDescription", "Pump"},
+                    {"Status", running},
                     {"DateAcquired", DbTime::value(QDate(2023, 1, 2))}});
 
     QSqlQueryModel statuses;
-    statuses.setQuery(QStringLiteral("SELECT AssetStatusID, AssetStatusDesc FROM dict_assetstatus ORDER BY AssetStatusID"),
-                      db);
+    statuses.setQuery(
+        QStringLiteral("SELECT AssetStatusID, AssetStatusDesc FROM dict_assetstatus ORDER BY AssetStatusID"),
+        db);
 
     QWidget form;
     auto *edit = new QLineEdit(&form);
@@ -225,7 +238,8 @@ void TestDataset::boundWidgetsFollowAndEditFields()
     ds.bind(memo, QStringLiteral("Comments"));
     ds.bind(date, QStringLiteral("DateAcquired"));
     ds.bind(combo, QStringLiteral("Status"), &statuses, 0, 1);
-    DatasetField *statusText = ds.addLookupField(QStringLiteral("StatusText"), QStringLiteral("Status"), &statuses, 0, 1);
+    DatasetField *statusText =
+        ds.addLookupField(QStringLiteral("StatusText"), QStringLiteral("Status"), &statuses, 0, 1);
 
     QCOMPARE(edit->text(), QStringLiteral("Pump"));
     QCOMPARE(date->dateValue(), QDate(2023, 1, 2));
@@ -250,10 +264,12 @@ void TestDataset::boundWidgetsFollowAndEditFields()
     QVERIFY(date->isBlank());
     QVERIFY(ds.field(QStringLiteral("DateAcquired"))->isNull());
     QVERIFY(ds.post());
-    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_assets WHERE AssetNumber = 'A-1' AND AssetDescription = 'Motor' "
-                       "AND DateAcquired IS NULL AND Status = :s AND Comments = :n",
-                   {{":s", scrapped}, {":n", QStringLiteral("line 1\nline 2")}}),
-             1);
+    QCOMPARE(
+        count(db,
+              "SELECT COUNT(*) FROM base_assets WHERE AssetNumber = 'A-1' AND AssetDescription = 'Motor' "
+              "AND DateAcquired IS NULL AND Status = :s AND Comments = :n",
+              {{":s", scrapped}, {":n", QStringLiteral("line 1\nline 2")}}),
+        1);
 
     // Values set by code show in the widgets.
     ds.edit();
@@ -275,7 +291,8 @@ void TestDataset::boundWidgetsFollowAndEditFields()
     const bool was = box->isChecked();
     box->click();
     QVERIFY(emp.post());
-    QCOMPARE(TestDb::scalar(db, "SELECT POAuth FROM base_employees WHERE EmployeeNO = 'admin'").toInt(), was ? 0 : -1);
+    QCOMPARE(TestDb::scalar(db, "SELECT POAuth FROM base_employees WHERE EmployeeNO = 'admin'").toInt(),
+             was ? 0 : -1);
 }
 
 void TestDataset::textThatIsNotAValueIsRefused()
@@ -285,8 +302,10 @@ void TestDataset::textThatIsNotAValueIsRefused()
     ds.setTable(QStringLiteral("base_assets"));
     ds.open();
     ds.append();
-    QVERIFY_THROWS_EXCEPTION(DbError, ds.field(QStringLiteral("DateAcquired"))->setAsString(QStringLiteral("2024-02-30")));
-    QVERIFY_THROWS_EXCEPTION(DbError, ds.field(QStringLiteral("PurchasePrice"))->setAsString(QStringLiteral("abc")));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, ds.field(QStringLiteral("DateAcquired"))->setAsString(QStringLiteral("2024-02-30")));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             ds.field(QStringLiteral("PurchasePrice"))->setAsString(QStringLiteral("abc")));
     QVERIFY(ds.field(QStringLiteral("PurchasePrice"))->isNull());
     QVERIFY_THROWS_EXCEPTION(DbError, ds.field(QStringLiteral("NoSuchField")));
 }
@@ -359,11 +378,13 @@ void TestDataset::gridWithReadOnlyExistingRowsAcceptsOnlyNewRows()
     QCOMPARE(model.rowCount(), stored + 1);
     QVERIFY(ds.post());
     QCOMPARE(model.rowCount(), stored + 2);
-    QVERIFY(!model.index(stored, model.columnOf(QStringLiteral("WorkPriorityID"))).data().toString().isEmpty());
+    QVERIFY(
+        !model.index(stored, model.columnOf(QStringLiteral("WorkPriorityID"))).data().toString().isEmpty());
     // Once saved it can no longer be retyped.
     QVERIFY(!(model.flags(model.index(stored, col)) & Qt::ItemIsEditable));
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_workpriority WHERE WorkPriority = 'Shutdown'"), 1);
-    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_workpriority WHERE WorkPriority = :n", {{":n", firstName}}), 1);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_workpriority WHERE WorkPriority = :n", {{":n", firstName}}),
+             1);
 }
 
 void TestDataset::pendingChildRowsAreWrittenWithTheParent()
@@ -377,8 +398,10 @@ void TestDataset::pendingChildRowsAreWrittenWithTheParent()
     header.open();
     Dataset lines(QStringLiteral("adoStaff"), db);
     lines.setTable(QStringLiteral("base_employees"));
-    lines.setSelect(SqlStatement("SELECT EmployeeNO, FirstName, DepartmentNo FROM base_employees WHERE DepartmentNo = :no")
-                        .bind(QStringLiteral(":no"), QStringLiteral("-1")));
+    lines.setSelect(
+        SqlStatement(
+            "SELECT EmployeeNO, FirstName, DepartmentNo FROM base_employees WHERE DepartmentNo = :no")
+            .bind(QStringLiteral(":no"), QStringLiteral("-1")));
     lines.open();
     lines.setMaster(&header, {{QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentNo")}});
     QVERIFY(lines.cachedUpdates());
@@ -407,8 +430,10 @@ void TestDataset::pendingChildRowsAreWrittenWithTheParent()
 
     QVERIFY(header.post());
     QVERIFY(!lines.hasPendingUpdates());
-    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees WHERE EmployeeNO IN ('Q1','Q2') AND DepartmentNo = 'QA'"),
-             2);
+    QCOMPARE(
+        count(db,
+              "SELECT COUNT(*) FROM base_employees WHERE EmployeeNO IN ('Q1','Q2') AND DepartmentNo = 'QA'"),
+        2);
     QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees WHERE EmployeeNO = 'Q3'"), 0);
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department WHERE DepartmentNo = 'QA'"), 1);
 }
@@ -460,7 +485,8 @@ void TestDataset::failedParentWritesNoChildAndKeepsThemPending()
     // Corrected, all of it goes in.
     lines.deleteRecord(); // the pending Q2 line
     QVERIFY(header.post());
-    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees WHERE EmployeeNO = 'Q1' AND DepartmentNo = 'QB'"), 1);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees WHERE EmployeeNO = 'Q1' AND DepartmentNo = 'QB'"),
+             1);
 }
 
 QTEST_MAIN(TestDataset)
