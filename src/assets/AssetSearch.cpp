@@ -1,0 +1,172 @@
+#include "AssetSearch.h"
+
+#include "core/DbTime.h"
+#include "core/unt_CustomFunction.h"
+
+#include <atomic>
+
+namespace {
+
+// New placeholder names for every condition, so any number of them go into one statement.
+QString placeholder()
+{
+    static std::atomic<int> calls{0};
+    return QStringLiteral(":s%1").arg(++calls);
+}
+
+} // namespace
+
+namespace AssetSearch {
+
+SqlStatement likeCondition(const QString &column, const QString &text)
+{
+    SqlStatement s;
+    if (text.isEmpty())
+        return s;
+    const QString p = placeholder();
+    s.sql = QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ") + p;
+    s.bind(p, QLatin1Char('%') + text + QLatin1Char('%'));
+    return s;
+}
+
+SqlStatement dayRangeCondition(const QString &column, const DayRange &range)
+{
+    SqlStatement s;
+    if (range.from.isValid()) {
+        const QString p = placeholder();
+        s.sql += QStringLiteral(" AND ") + column + QStringLiteral(" >= ") + p;
+        s.bind(p, DbTime::value(range.from));
+    }
+    if (range.to.isValid()) {
+        const QString p = placeholder();
+        s.sql += QStringLiteral(" AND ") + column + QStringLiteral(" < ") + p;
+        s.bind(p, DbTime::dayAfter(range.to));
+    }
+    return s;
+}
+
+SqlStatement assetList(const AssetListFilter &f)
+{
+    SqlStatement st(
+        "SELECT Assets.AssetNumber, Assets.DepartmentNo, Assets.AssetDescription, AssetStatus.AssetStatusDesc, "
+        "Assets.LocationNo, Location.LocationDescription, department.DepartmentDescription, "
+        "assetcategories.AssetCategory, employees.FirstName, Assets.ModelNumber, Assets.Manufacturer, "
+        "Assets.Warranty_ContractExpiry, suppliers.SupplierName, Assets.DateAcquired, Assets.DataDisposed, "
+        "Assets.SerialNumber "
+        "FROM base_assets Assets "
+        "LEFT JOIN dict_location Location ON Assets.LocationNo = Location.LocationNo "
+        "LEFT JOIN dict_assetstatus AssetStatus ON Assets.Status = AssetStatus.AssetStatusID "
+        "LEFT JOIN dict_assetcategories assetcategories ON Assets.AssetCatCode = assetcategories.AssetCatCode "
+        "LEFT JOIN dict_department department ON Assets.DepartmentNo = department.DepartmentNo "
+        "LEFT JOIN base_employees employees ON Assets.EmployeeNo = employees.EmployeeNO "
+        "LEFT JOIN dict_suppliers suppliers ON Assets.Contractor = suppliers.SupplierNo "
+        "WHERE 1=1");
+    st.append(likeCondition(QStringLiteral("Assets.AssetNumber"), f.assetNo));
+    st.append(likeCondition(QStringLiteral("Assets.AssetDescription"), f.assetDescription));
+    st.append(likeCondition(QStringLiteral("Assets.LocationNo"), f.locationNo));
+    st.append(likeCondition(QStringLiteral("Location.LocationDescription"), f.locationDescription));
+    st.append(likeCondition(QStringLiteral("Assets.DepartmentNo"), f.departmentNo));
+    st.append(likeCondition(QStringLiteral("department.DepartmentDescription"), f.departmentDescription));
+    st.append(inCondition(QStringLiteral("Assets.AssetCatCode"), f.categories));
+    st.append(likeCondition(QStringLiteral("employees.FirstName"), f.employee));
+    st.append(likeCondition(QStringLiteral("Assets.SerialNumber"), f.serialNo));
+    st.append(likeCondition(QStringLiteral("Assets.ModelNumber"), f.modelNo));
+    st.append(likeCondition(QStringLiteral("Assets.Manufacturer"), f.manufacturer));
+    st.append(likeCondition(QStringLiteral("suppliers.SupplierName"), f.contractor));
+    // Status codes are numbers; a ticked entry that is not one matches nothing.
+    SqlStatement statusIn;
+    if (!f.statuses.isEmpty()) {
+        QStringList names;
+        for (const QString &key : f.statuses) {
+            const QString p = placeholder();
+            names << p;
+            bool ok = false;
+            const int code = key.toInt(&ok);
+            statusIn.bind(p, ok ? QVariant(code) : QVariant(-2147483647));
+        }
+        statusIn.sql = QStringLiteral(" AND Assets.Status IN (") + names.join(QLatin1Char(',')) +
+                       QLatin1Char(')');
+    }
+    st.append(statusIn);
+    st.append(dayRangeCondition(QStringLiteral("Assets.Warranty_ContractExpiry"), f.warrantyExpiry));
+    st.append(dayRangeCondition(QStringLiteral("Assets.DateAcquired"), f.commissioned));
+    st.append(dayRangeCondition(QStringLiteral("Assets.DataDisposed"), f.disposed));
+    return st;
+}
+
+SqlStatement locationList(const LocationListFilter &f, bool search)
+{
+    SqlStatement st("SELECT Location.LocationNo, Location.LocationDescription, Location.DeptNo, "
+                    "Department.DepartmentDescription "
+                    "FROM dict_location Location "
+                    "LEFT JOIN dict_department Department ON Location.DeptNo = Department.DepartmentNo ");
+    if (!search)
+        return st;
+    st += QStringLiteral(" WHERE 1 = 1 ");
+    st.append(likeCondition(QStringLiteral("Location.LocationNo"), f.locationNo));
+    st.append(likeCondition(QStringLiteral("Location.LocationDescription"), f.locationDescription));
+    st.append(likeCondition(QStringLiteral("Location.DeptNo"), f.departmentNo));
+    st.append(likeCondition(QStringLiteral("Department.DepartmentDescription"), f.departmentDescription));
+    return st;
+}
+
+SqlStatement locationWorkOrders(const QString &location)
+{
+    return SqlStatement("SELECT Workorders.WorkorderNo, WorkStatus.WorkStatus, Workorders.ProblemDescription, "
+                        "Workorders.DateReceived, Workorders.ActDateStart, Workorders.ActDateEnd, "
+                        "Workorders.WOLaborCost, Workorders.WODICost, Workorders.WOPartCost "
+                        "FROM base_workorders Workorders "
+                        "LEFT JOIN dict_workstatus WorkStatus ON Workorders.WorkStatus = WorkStatus.WorkStatusID "
+                        "WHERE Workorders.LocationNo = :location")
+        .bind(":location", location);
+}
+
+SqlStatement locationAssets(const QString &location)
+{
+    // Assets without a status are not listed (inner join on the status).
+    return SqlStatement("SELECT assets.AssetNumber, assets.AssetDescription, assetstatus.AssetStatusDesc, "
+                        "assetcategories.AssetCategory, assets.SerialNumber, assets.ModelNumber, "
+                        "assets.Manufacturer "
+                        "FROM base_assets assets "
+                        "LEFT JOIN dict_assetcategories assetcategories "
+                        "ON assets.AssetCatCode = assetcategories.AssetCatCode "
+                        "INNER JOIN dict_assetstatus assetstatus ON assets.Status = assetstatus.AssetStatusID "
+                        "WHERE assets.LocationNo = :location")
+        .bind(":location", location);
+}
+
+SqlStatement locationEmployees(const QString &location)
+{
+    return SqlStatement("SELECT employees.EmployeeNO, employees.FirstName, employees.Positions, "
+                        "employees.WorkPhone, employees.Housephone, employees.HandPhone "
+                        "FROM base_employees employees WHERE employees.OfficeLocation = :location")
+        .bind(":location", location);
+}
+
+SqlStatement maintenanceHistory(const QString &asset, const DayRange &actualEnd)
+{
+    // Each cost that is empty counts as zero, so one missing part does not blank the order's total.
+    SqlStatement st(
+        "SELECT Assets.AssetNumber AS AssetNo, Assets.Parent AS Parents, Assets.AssetDescription, "
+        "Workorders.WorkorderNo, worktype.WorkTypeDescription, WorkStatus.WorkStatus, Workorders.DateReceived, "
+        "Workorders.ProblemDescription, Workorders.ActDateStart, Workorders.ActDateEnd, "
+        "COALESCE(Workorders.WOLaborCost, 0) AS WOLaborCost, "
+        "COALESCE(Workorders.WODICost, 0) + COALESCE(Workorders.WOPartCost, 0) AS WOMaterialCost, "
+        "COALESCE(Workorders.WODICost, 0) + COALESCE(Workorders.WOLaborCost, 0) "
+        "+ COALESCE(Workorders.WOPartCost, 0) AS TotalCost "
+        "FROM base_assets Assets "
+        "LEFT JOIN base_workorders Workorders ON Assets.AssetNumber = Workorders.AssetNo "
+        "LEFT JOIN dict_workstatus WorkStatus ON Workorders.WorkStatus = WorkStatus.WorkStatusID "
+        "LEFT JOIN dict_worktype worktype ON Workorders.WorkType = worktype.WorkTypeID "
+        "WHERE Workorders.WorkStatus = 2");
+    if (!asset.isEmpty()) {
+        const QString p = placeholder();
+        st += QStringLiteral(" AND Assets.AssetNumber = ") + p;
+        st.bind(p, asset);
+    }
+    st.append(dayRangeCondition(QStringLiteral("Workorders.ActDateEnd"), actualEnd));
+    st += QStringLiteral(" ORDER BY Assets.AssetNumber, Workorders.WorkorderNo");
+    return st;
+}
+
+} // namespace AssetSearch

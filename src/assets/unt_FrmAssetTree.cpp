@@ -1,0 +1,195 @@
+#include "unt_FrmAssetTree.h"
+
+#include "AssetRules.h"
+#include "core/FormRegistry.h"
+#include "core/unt_DataModule.h"
+#include "core/unt_ShowMessage.h"
+#include "ui_unt_FrmAssetTree.h"
+
+#include <QApplication>
+#include <QTreeWidget>
+
+TFrmAssetTree::TFrmAssetTree(QWidget *parent, int mode)
+    : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmAssetTree>())
+{
+    ui->setupUi(this);
+    ui->tvAssets->setColumnCount(1);
+    ui->tvAssets->setHeaderLabels({QStringLiteral("Locations and Assets")});
+    ui->tvAssets->setUniformRowHeights(true);
+    connect(ui->tvAssets, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { nodeClicked(item); });
+    connect(ui->tvAssets, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *item) { nodeClicked(item); });
+    connect(ui->btnAddToWO, &QPushButton::clicked, this, &TFrmAssetTree::btnAddToWOClick);
+    connect(ui->btnAddAsset, &QPushButton::clicked, this, &TFrmAssetTree::btnAddAssetClick);
+    connect(ui->btnFindAsset, &QPushButton::clicked, this, &TFrmAssetTree::btnFindAssetClick);
+    connect(ui->btnAddLocation, &QPushButton::clicked, this, &TFrmAssetTree::btnAddLocationClick);
+    connect(ui->btnFindLocation, &QPushButton::clicked, this, &TFrmAssetTree::btnFindLocationClick);
+    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    SetTreeMode(mode);
+    BuildAssetTree();
+}
+
+TFrmAssetTree::~TFrmAssetTree() = default;
+
+void TFrmAssetTree::SetTreeMode(int mode)
+{
+    m_mode = mode;
+    const bool picker = mode == 0;
+    ui->btnAddToWO->setVisible(picker);
+    for (QPushButton *b : {ui->btnAddAsset, ui->btnFindAsset, ui->btnAddLocation, ui->btnFindLocation})
+        b->setEnabled(picker);
+    m_selectedAsset.clear();
+    m_selectedLocation.clear();
+}
+
+void TFrmAssetTree::BuildAssetTree()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui->tvAssets->clear();
+    m_items.clear();
+    try {
+        m_tree.load();
+    } catch (const DbError &e) {
+        QApplication::restoreOverrideCursor();
+        ShowErrorAndRollback(e.text());
+        return;
+    }
+    // Nodes come parent before child, so each item's parent exists when it is made.
+    m_items.resize(m_tree.size());
+    QList<QTreeWidgetItem *> roots;
+    for (int i = 0; i < m_tree.size(); ++i) {
+        const AssetTree::Node &n = m_tree.node(i);
+        auto *item = new QTreeWidgetItem(QStringList{n.text()});
+        item->setData(0, Qt::UserRole, i);
+        m_items[i] = item;
+        if (n.parent < 0)
+            roots.append(item);
+        else
+            m_items[n.parent]->addChild(item);
+    }
+    ui->tvAssets->addTopLevelItems(roots);
+    QApplication::restoreOverrideCursor();
+}
+
+void TFrmAssetTree::nodeClicked(QTreeWidgetItem *item)
+{
+    if (!item || !item->parent())
+        return;
+    showAsset(AssetTree::keyOfText(item->text(0)));
+}
+
+bool TFrmAssetTree::showAsset(const QString &asset)
+{
+    QLineEdit *edits[] = {ui->edtAssetNo,          ui->edtLocationNo,  ui->edtDepartmentNo, ui->edtAssetDescription,
+                          ui->edtModelNumber,      ui->edtSerialNumber, ui->edtManufacturer};
+    bool found = false;
+    try {
+        dm->OpenQuery(dm->adoTemp,
+                      SqlStatement("SELECT AssetNumber, LocationNo, DepartmentNo, AssetDescription, ModelNumber, "
+                                   "SerialNumber, Manufacturer FROM base_assets assets WHERE AssetNumber = :no")
+                          .bind(QStringLiteral(":no"), asset));
+        found = dm->adoTemp.next();
+        for (int i = 0; i < 7; ++i)
+            edits[i]->setText(found ? dm->adoTemp.value(i).toString() : QString());
+        dm->adoTemp.finish();
+    } catch (const DbError &) {
+        return false;
+    }
+    return found;
+}
+
+void TFrmAssetTree::btnAddToWOClick()
+{
+    const QString typed = ui->edtAssetNo->text().trimmed();
+    bool found = false;
+    try {
+        found = !typed.isEmpty() && showAsset(typed);
+    } catch (const DbError &) {
+        found = false;
+    }
+    if (!found) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_ASSETSNOTEXISTS"));
+        ui->edtAssetNo->setFocus();
+        return;
+    }
+    m_selectedAsset = ui->edtAssetNo->text();
+    m_selectedLocation = ui->edtLocationNo->text();
+    accept();
+}
+
+void TFrmAssetTree::selectNode(const QString &asset)
+{
+    const int node = m_tree.find(asset);
+    if (node < 0 || node >= m_items.size())
+        return;
+    const QSignalBlocker block(ui->tvAssets);
+    ui->tvAssets->setCurrentItem(m_items[node]);
+    ui->tvAssets->scrollToItem(m_items[node]);
+}
+
+void TFrmAssetTree::btnAddAssetClick()
+{
+    QString shown;
+    FormRegistry::open(QStringLiteral("TFrmAssetsMaintain"), this, {{QStringLiteral("key"), QStringLiteral("-1")}},
+                       [&shown](QDialog *d) { shown = d->property("SavedAssetNo").toString(); });
+    if (!shown.isEmpty())
+        showAsset(shown);
+    BuildAssetTree();
+    if (!shown.isEmpty())
+        selectNode(shown);
+}
+
+void TFrmAssetTree::btnFindAssetClick()
+{
+    const QString typed = ui->edtAssetNo->text().trimmed();
+    bool exists = false;
+    try {
+        exists = !typed.isEmpty() && AssetRules().assetExists(typed);
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e.text());
+        return;
+    }
+    if (!exists) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_ASSETSNOTEXISTS"));
+        ui->edtAssetNo->setFocus();
+        return;
+    }
+    QString shown;
+    FormRegistry::open(QStringLiteral("TFrmAssetsMaintain"), this, {{QStringLiteral("key"), typed}},
+                       [&shown](QDialog *d) { shown = d->property("SavedAssetNo").toString(); });
+    if (!shown.isEmpty())
+        showAsset(shown);
+    BuildAssetTree();
+    if (!shown.isEmpty())
+        selectNode(shown);
+}
+
+void TFrmAssetTree::btnAddLocationClick()
+{
+    FormRegistry::open(QStringLiteral("TFrmNewLocation"), this, {{QStringLiteral("key"), QStringLiteral("-1")}});
+    // A new location shows as a node of its own.
+    BuildAssetTree();
+}
+
+void TFrmAssetTree::btnFindLocationClick()
+{
+    const QString typed = ui->edtLocationNo->text().trimmed();
+    bool exists = false;
+    try {
+        exists = !typed.isEmpty() && AssetRules().locationExists(typed);
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e.text());
+        return;
+    }
+    if (!exists) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_LOCATIONNOTEXISTS"));
+        ui->edtLocationNo->setFocus();
+        return;
+    }
+    FormRegistry::open(QStringLiteral("TFrmNewLocation"), this, {{QStringLiteral("key"), typed}});
+}
+
+static const bool registeredAssetTree = FormRegistry::add(
+    QStringLiteral("TFrmAssetTree"), [](QWidget *parent, const QVariantMap &args) -> QDialog * {
+        return new TFrmAssetTree(parent, args.value(QStringLiteral("mode"), 0).toInt());
+    });

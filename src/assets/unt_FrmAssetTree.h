@@ -1,0 +1,50 @@
+#pragma once
+
+#include "AssetTree.h"
+#include "core/unt_FrmFrmAncestor.h"
+
+#include <memory>
+
+class QTreeWidgetItem;
+namespace Ui {
+class TFrmAssetTree;
+}
+
+// "Assets Tree": locations with their assets and children to any depth. Mode 0 picks an asset for a
+// work order or request ("Add To WO/WR"); mode 1 only shows the tree.
+class TFrmAssetTree : public TFrmFrmAncestor
+{
+    Q_OBJECT
+    Q_PROPERTY(QString SelectedAssetNo READ selectedAssetNo)
+    Q_PROPERTY(QString SelectedLocationNo READ selectedLocationNo)
+public:
+    explicit TFrmAssetTree(QWidget *parent = nullptr, int mode = 0);
+    ~TFrmAssetTree() override;
+
+    void SetTreeMode(int mode);
+    int treeMode() const { return m_mode; }
+    void BuildAssetTree();
+    const AssetTree &tree() const { return m_tree; }
+
+    QString selectedAssetNo() const { return m_selectedAsset; }
+    QString selectedLocationNo() const { return m_selectedLocation; }
+
+    // Shows the asset of a node below the top level; location nodes do nothing.
+    void nodeClicked(QTreeWidgetItem *item);
+    // Fills the asset fields from the register; false when there is no such asset.
+    bool showAsset(const QString &asset);
+    void btnAddToWOClick();
+    void btnAddAssetClick();
+    void btnFindAssetClick();
+    void btnAddLocationClick();
+    void btnFindLocationClick();
+
+private:
+    void selectNode(const QString &asset);
+    std::unique_ptr<Ui::TFrmAssetTree> ui;
+    AssetTree m_tree;
+    QVector<QTreeWidgetItem *> m_items; // by node index
+    int m_mode = 0;
+    QString m_selectedAsset;
+    QString m_selectedLocation;
+};

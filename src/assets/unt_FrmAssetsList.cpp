@@ -1,0 +1,185 @@
+#include "unt_FrmAssetsList.h"
+
+#include "core/BlankDateEdit.h"
+#include "core/FormRegistry.h"
+#include "core/unt_CustomFunction.h"
+#include "ui_unt_FrmAssetsList.h"
+
+#include <QEvent>
+#include <QListWidget>
+
+TFrmAssetsList::TFrmAssetsList(QWidget *parent) : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmAssetsList>())
+{
+    ui->setupUi(this);
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    DataGrid *g = ui->DBGridEh1;
+    g->addColumn(QStringLiteral("AssetNumber"), QStringLiteral("Asset No"));
+    g->addColumn(QStringLiteral("DepartmentNo"), QStringLiteral("Department No"));
+    g->addColumn(QStringLiteral("AssetDescription"), QStringLiteral("Description"), {}, 200);
+    g->addColumn(QStringLiteral("AssetStatusDesc"), QStringLiteral("Status"));
+    g->addColumn(QStringLiteral("LocationNo"), QStringLiteral("Location No"));
+    g->addColumn(QStringLiteral("LocationDescription"), QStringLiteral("Location"), {}, 160);
+    g->addColumn(QStringLiteral("DepartmentDescription"), QStringLiteral("Department"));
+    g->addColumn(QStringLiteral("AssetCategory"), QStringLiteral("Category"));
+    g->addColumn(QStringLiteral("FirstName"), QStringLiteral("Authorised Employee"));
+    g->addColumn(QStringLiteral("ModelNumber"), QStringLiteral("Model No"));
+    g->addColumn(QStringLiteral("Manufacturer"), QStringLiteral("Manufacturer"));
+    g->addColumn(QStringLiteral("Warranty_ContractExpiry"), QStringLiteral("Warranty Expiry"), day);
+    g->addColumn(QStringLiteral("SupplierName"), QStringLiteral("Contractor"));
+    g->addColumn(QStringLiteral("DateAcquired"), QStringLiteral("Date Commissioned"), day);
+    g->addColumn(QStringLiteral("DataDisposed"), QStringLiteral("Date Disposed"), day);
+    g->addColumn(QStringLiteral("SerialNumber"), QStringLiteral("Serial No"));
+
+    try {
+        FillFilterLists({ui->ckbAssetCategory},
+                        SqlStatement("SELECT AssetCatCode, AssetCategory FROM dict_assetcategories ORDER BY AssetCatCode"));
+        FillFilterLists({ui->ckbAssetStatus},
+                        SqlStatement("SELECT AssetStatusID, AssetStatusDesc FROM dict_assetstatus ORDER BY AssetStatusID"));
+    } catch (const DbError &) {
+        // The query has said what went wrong.
+    }
+    // The check lists drop down on a double-click of their fields.
+    for (QListWidget *list : {ui->ckbAssetCategory, ui->ckbAssetStatus})
+        list->setVisible(false);
+    ui->edtAssetCategory->installEventFilter(this);
+    ui->edtAssetStatus->installEventFilter(this);
+    connect(ui->ckbAssetCategory, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem *item) { ticked(ui->edtAssetCategory, ui->ckbAssetCategory, item); });
+    connect(ui->ckbAssetStatus, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem *item) { ticked(ui->edtAssetStatus, ui->ckbAssetStatus, item); });
+
+    connect(ui->btnSearch, &QPushButton::clicked, this, &TFrmAssetsList::btnSearchClick);
+    connect(ui->btnReset, &QPushButton::clicked, this, &TFrmAssetsList::btnResetClick);
+    connect(ui->btnViewAll, &QPushButton::clicked, this, &TFrmAssetsList::btnViewAllClick);
+    connect(ui->btnToggleSearch, &QPushButton::clicked, this, &TFrmAssetsList::btnToggleSearchClick);
+    connect(ui->btnNewAsset, &QPushButton::clicked, this, &TFrmAssetsList::btnNewAssetClick);
+    connect(ui->btnAssetTree, &QPushButton::clicked, this, &TFrmAssetsList::btnAssetTreeClick);
+    connect(ui->btnMaintHistory, &QPushButton::clicked, this, &TFrmAssetsList::btnMaintHistoryClick);
+    connect(ui->btnExport, &QPushButton::clicked, this, &TFrmAssetsList::btnExportClick);
+    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->DBGridEh1, &QAbstractItemView::doubleClicked, this, &TFrmAssetsList::gridDoubleClick);
+    run(AssetSearch::assetList());
+}
+
+TFrmAssetsList::~TFrmAssetsList() = default;
+
+bool TFrmAssetsList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        QListWidget *list = watched == ui->edtAssetCategory ? ui->ckbAssetCategory
+                            : watched == ui->edtAssetStatus ? ui->ckbAssetStatus
+                                                            : nullptr;
+        if (list) {
+            list->setVisible(!list->isVisible());
+            if (list->isVisible())
+                list->setFocus();
+            return true;
+        }
+    }
+    return TFrmFrmAncestor::eventFilter(watched, event);
+}
+
+void TFrmAssetsList::ticked(QLineEdit *edit, QListWidget *list, QListWidgetItem *item)
+{
+    // Ticking the "all" entry ticks the others, which report their own changes: handle the first only.
+    if (m_ticking)
+        return;
+    m_ticking = true;
+    list->setCurrentItem(item);
+    FilterListClicked(edit, list);
+    m_ticking = false;
+}
+
+AssetListFilter TFrmAssetsList::filter() const
+{
+    AssetListFilter f;
+    f.assetNo = ui->edtAssetNo->text().trimmed();
+    f.assetDescription = ui->edtAssetDescription->text().trimmed();
+    f.locationNo = ui->edtLocationNo->text().trimmed();
+    f.locationDescription = ui->edtLocationDescription->text().trimmed();
+    f.departmentNo = ui->edtDepartmentNo->text().trimmed();
+    f.departmentDescription = ui->edtDepartmentDescription->text().trimmed();
+    f.categories = TickedKeys(ui->ckbAssetCategory);
+    f.employee = ui->edtEmployee->text().trimmed();
+    f.serialNo = ui->edtSerialNo->text().trimmed();
+    f.modelNo = ui->edtModelNo->text().trimmed();
+    f.manufacturer = ui->edtManufacturer->text().trimmed();
+    f.contractor = ui->edtContractor->text().trimmed();
+    f.statuses = TickedKeys(ui->ckbAssetStatus);
+    f.warrantyExpiry = {ui->dtpWarrantyFrom->dateValue(), ui->dtpWarrantyTo->dateValue()};
+    f.commissioned = {ui->dtpCommissionedFrom->dateValue(), ui->dtpCommissionedTo->dateValue()};
+    f.disposed = {ui->dtpDisposedFrom->dateValue(), ui->dtpDisposedTo->dateValue()};
+    return f;
+}
+
+void TFrmAssetsList::run(const SqlStatement &statement)
+{
+    try {
+        ui->DBGridEh1->open(statement);
+    } catch (const DbError &) {
+        // The grid has said what went wrong.
+    }
+    ShowRecordCount(ui->DBGridEh1->recordCount());
+}
+
+void TFrmAssetsList::btnSearchClick()
+{
+    run(AssetSearch::assetList(filter()));
+}
+
+void TFrmAssetsList::btnResetClick()
+{
+    m_ticking = true;
+    for (QWidget *w : ui->gbSearch->findChildren<QWidget *>()) {
+        if (auto *date = qobject_cast<BlankDateEdit *>(w))
+            date->setBlank();
+        else if (auto *edit = qobject_cast<QLineEdit *>(w); edit && edit->parentWidget() == ui->gbSearch)
+            edit->clear();
+    }
+    for (QListWidget *list : {ui->ckbAssetCategory, ui->ckbAssetStatus})
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(Qt::Unchecked);
+    m_ticking = false;
+}
+
+void TFrmAssetsList::btnViewAllClick()
+{
+    btnResetClick();
+    run(AssetSearch::assetList());
+}
+
+void TFrmAssetsList::btnToggleSearchClick()
+{
+    ui->gbSearch->setVisible(!ui->gbSearch->isVisible());
+}
+
+void TFrmAssetsList::btnNewAssetClick()
+{
+    FormRegistry::open(QStringLiteral("TFrmAssetsMaintain"), this, {{QStringLiteral("key"), QStringLiteral("-1")}});
+}
+
+void TFrmAssetsList::gridDoubleClick()
+{
+    const QString no = ui->DBGridEh1->fieldText(QStringLiteral("AssetNumber"));
+    if (!no.isEmpty())
+        FormRegistry::open(QStringLiteral("TFrmAssetsMaintain_Maintain"), this, {{QStringLiteral("key"), no}});
+}
+
+void TFrmAssetsList::btnAssetTreeClick()
+{
+    FormRegistry::open(QStringLiteral("TFrmAssetTree"), this, {{QStringLiteral("mode"), 1}});
+}
+
+void TFrmAssetsList::btnMaintHistoryClick()
+{
+    FormRegistry::open(QStringLiteral("TFrmAssetMaintHistory"), this);
+}
+
+void TFrmAssetsList::btnExportClick()
+{
+    ExportGridWithDialog(ui->DBGridEh1, this);
+}
+
+static const bool registeredAssetsList = FormRegistry::add(
+    QStringLiteral("TFrmAssetsList"),
+    [](QWidget *parent, const QVariantMap &) -> QDialog * { return new TFrmAssetsList(parent); });
