@@ -5,7 +5,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -235,7 +234,9 @@ void TRColComboBox::setCanEdit(bool on)
     setEditable(on);
     if (!on)
         return;
-    completer()->setCaseSensitivity(Qt::CaseSensitive);
+    // No completion into the edit part: a typed key that is the start of a longer one must stay
+    // itself, not become the longer key on leaving.
+    setCompleter(nullptr);
     setInputType(m_inputType);
     setMaxLength(m_maxLength);
     if (m_watchedEdit == lineEdit())

@@ -153,6 +153,10 @@ public:
     // refused; the focus is then put back. Runs by itself when the focus leaves the control.
     bool checkOnLeave();
 
+    // The open list as wide as the columns together; closing posts OnAfterCloseUp.
+    void showPopup() override;
+    void hidePopup() override;
+
 signals:
     // After the list has closed, once the close-up has finished.
     void OnAfterCloseUp();
@@ -160,8 +164,6 @@ signals:
 protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void showPopup() override;
-    void hidePopup() override;
     void changeEvent(QEvent *event) override;
 
 private:
