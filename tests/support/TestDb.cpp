@@ -73,6 +73,23 @@ QSqlDatabase openEmpty(const QString &engine, const QString &connectionName)
     return db;
 }
 
+QSqlDatabase openAnotherSeat(QSqlDatabase db, const QString &connectionName)
+{
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::removeDatabase(connectionName);
+    QSqlDatabase other = QSqlDatabase::cloneDatabase(db, connectionName);
+    if (!other.open())
+        throw DbError(other.lastError());
+    QSqlQuery path(db);
+    if (!path.exec(QStringLiteral("SHOW search_path")) || !path.next())
+        throw DbError(path.lastError());
+    QSqlQuery q(other);
+    if (!q.exec(QStringLiteral("SET search_path TO ") + path.value(0).toString()))
+        throw DbError(q.lastError());
+    Dialect::forDatabase(other)->prepareConnection(other);
+    return other;
+}
+
 QSqlDatabase create(const QString &engine, const QString &connectionName)
 {
     PasswordHash::useMinimalCostForTests();

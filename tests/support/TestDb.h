@@ -23,6 +23,10 @@ QStringList engines();
 // connection works in a schema of its own, dropped first, so every call starts from nothing.
 QSqlDatabase openEmpty(const QString &engine, const QString &connectionName = QString());
 
+// A second connection to the same PostgreSQL database and schema as `db` (another seat), for tests
+// of what two seats do at once. Not for SQLite in memory, which no other connection can reach.
+QSqlDatabase openAnotherSeat(QSqlDatabase db, const QString &connectionName);
+
 // openEmpty plus the whole schema and reference data, administrator password "admin-test".
 QSqlDatabase create(const QString &engine, const QString &connectionName = QString());
 

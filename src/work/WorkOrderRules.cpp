@@ -1,0 +1,226 @@
+#include "WorkOrderRules.h"
+
+#include "core/DbError.h"
+#include "core/DbTime.h"
+#include "core/Dialect.h"
+#include "core/SqlStatement.h"
+#include "core/TransactionGuard.h"
+
+#include <QSqlQuery>
+#include <QVector>
+
+namespace WorkOrderRules {
+
+namespace {
+
+QSqlQuery run(QSqlDatabase db, const SqlStatement &s)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(s.sql);
+    if (ok) {
+        for (const auto &b : s.bindings)
+            q.bindValue(b.first, b.second);
+        ok = q.exec();
+    }
+    if (!ok)
+        throw DbError(q.lastError());
+    return q;
+}
+
+QVariant first(QSqlDatabase db, const SqlStatement &s)
+{
+    QSqlQuery q = run(db, s);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int toInt(const QVariant &v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+
+} // namespace
+
+QString newOrderPlaceholder()
+{
+    return QStringLiteral("0000000000");
+}
+
+QString formatWorkOrderNo(qlonglong number)
+{
+    return QString::number(number).rightJustified(10, QLatin1Char('0'));
+}
+
+QString numberCounter()
+{
+    return QStringLiteral("base_workorders.WorkorderNo");
+}
+
+QString NextWorkOrderNo(QSqlDatabase db)
+{
+    const QVariant max = first(db, SqlStatement("SELECT MAX(WorkorderNo) AS MaxWorkOrderNo FROM base_workorders"));
+    if (max.isNull() || max.toString().trimmed().isEmpty())
+        return formatWorkOrderNo(1);
+    return formatWorkOrderNo(max.toString().trimmed().toLongLong() + 1);
+}
+
+QString saveNewOrder(TransactionGuard &tx, QSqlDatabase db, const std::function<void(const QString &)> &insert)
+{
+    tx.lockCounter(numberCounter());
+    const auto dialect = Dialect::forDatabase(db);
+    QString number = NextWorkOrderNo(db);
+    for (int attempt = 0;; ++attempt) {
+        bool collided = false;
+        QString failure;
+        const bool saved = tx.trySavepoint([&] {
+            try {
+                insert(number);
+            } catch (const DbError &e) {
+                collided = dialect->classify(e.sqlError(), false) == DbErrorKind::Duplicate;
+                failure = e.text();
+                throw;
+            }
+        });
+        if (saved)
+            return number;
+        if (!collided || attempt >= 4)
+            throw DbError(failure);
+        number = formatWorkOrderNo(number.toLongLong() + 1);
+    }
+}
+
+QString NextStatusAuditId(QSqlDatabase db, const QDate &today)
+{
+    const QVariant max = first(db, SqlStatement("SELECT MAX(substr(ID, 1, 8)) FROM wo_WOStatusAudit"));
+    const qlonglong next = max.isNull() ? 1 : max.toString().toLongLong() + 1;
+    return QString::number(next).rightJustified(8, QLatin1Char('0')) +
+           QString::number(today.year() % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+void RecordStatusChange(QSqlDatabase db, const QString &workOrderNo, int status, const QString &employeeNo,
+                        const QDate &today)
+{
+    Dialect::forDatabase(db)->lockCounter(db, QStringLiteral("wo_WOStatusAudit.ID"));
+    run(db, SqlStatement("INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) "
+                         "VALUES (:id, :wo, :st, :dt, :emp)")
+                .bind(QStringLiteral(":id"), NextStatusAuditId(db, today))
+                .bind(QStringLiteral(":wo"), workOrderNo)
+                .bind(QStringLiteral(":st"), status)
+                .bind(QStringLiteral(":dt"), DbTime::value(today))
+                .bind(QStringLiteral(":emp"), textOrNull(employeeNo)));
+}
+
+void RecordCancellation(TransactionGuard &tx, QSqlDatabase db, const QString &workOrderNo,
+                        const QString &employeeNo, const QDate &today)
+{
+    tx.trySavepoint([&] {
+        run(db, SqlStatement("INSERT INTO wo_WOCancel (CLWONo, CLEmpNo, CLDate) VALUES (:wo, :emp, :dt)")
+                    .bind(QStringLiteral(":wo"), workOrderNo)
+                    .bind(QStringLiteral(":emp"), textOrNull(employeeNo))
+                    .bind(QStringLiteral(":dt"), DbTime::value(today)));
+    });
+}
+
+bool cancellationBlockedByActualSchedule(QSqlDatabase db, const QString &pmType, const QString &pmNo)
+{
+    if (pmNo.isEmpty())
+        return false;
+    if (pmType == QLatin1String("1"))
+        return run(db, SqlStatement("SELECT TypePMgen FROM pm_PMSchedule WHERE PMNo = :no AND TypePMgen = '2'")
+                           .bind(QStringLiteral(":no"), pmNo))
+            .next();
+    return run(db, SqlStatement("SELECT PMType FROM pm_PMMeters WHERE MeterNo = :no AND PMType = 1")
+                       .bind(QStringLiteral(":no"), pmNo))
+        .next();
+}
+
+double downTimeHours(const QDateTime &start, const QDateTime &end)
+{
+    if (!start.isValid() || !end.isValid())
+        return 0;
+    return double(start.secsTo(end)) / 3600.0;
+}
+
+std::optional<double> readingAtGeneration(QSqlDatabase db, const QString &meterNo)
+{
+    const QVariant v =
+        first(db, SqlStatement("SELECT MAX(Reading) FROM pm_readings WHERE MeterNo = :no").bind(QStringLiteral(":no"), meterNo));
+    if (v.isNull())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+bool meterReadingRefused(const QString &meterType, std::optional<double> atGeneration,
+                         std::optional<double> afterWork)
+{
+    if (meterType.trimmed() != QLatin1String("2"))
+        return false;
+    if (!atGeneration || !afterWork)
+        return true;
+    return *afterWork < *atGeneration;
+}
+
+void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order)
+{
+    const QDate end = order.actualEnd.date();
+    if (order.pmType == QLatin1String("1")) {
+        QSqlQuery s = run(db, SqlStatement("SELECT FreqUnits, Frequency FROM pm_PMSchedule "
+                                           "WHERE TypePMgen = '2' AND PMNo = :no")
+                                  .bind(QStringLiteral(":no"), order.pmNo));
+        if (!s.next())
+            return;
+        QVariant next = nullText();
+        if (!s.value(0).isNull() && !s.value(1).isNull() && end.isValid())
+            next = DbTime::value(end.addDays(qlonglong(s.value(0).toInt()) * s.value(1).toInt()));
+        s.finish();
+        run(db, SqlStatement("UPDATE pm_PMSchedule SET ActualCompDate = :done, NextDate = :next WHERE PMNo = :no")
+                    .bind(QStringLiteral(":done"), DbTime::value(end))
+                    .bind(QStringLiteral(":next"), next)
+                    .bind(QStringLiteral(":no"), order.pmNo));
+        return;
+    }
+
+    QSqlQuery m = run(db, SqlStatement("SELECT IncFreq, TimeBased, FreqUnits, Frequency, PeriodDays FROM pm_PMMeters "
+                                       "WHERE MeterNo = :no AND PMType = 1")
+                              .bind(QStringLiteral(":no"), order.pmNo));
+    if (!m.next())
+        return;
+    const double reading = order.meterReading.value_or(0.0);
+    const QVariant incFreq = m.value(0);
+    const bool timeBased = toInt(m.value(1)) == -1;
+    const qlonglong freqDays = qlonglong(toInt(m.value(2))) * toInt(m.value(3));
+    const int periodDays = toInt(m.value(4));
+    m.finish();
+
+    SqlStatement update("UPDATE pm_PMMeters SET ActCompPMReading = :done, LastPMreading = :last, IncPMDue = :due");
+    update.bind(QStringLiteral(":done"), order.actCompPMReadingText)
+        .bind(QStringLiteral(":last"), reading)
+        .bind(QStringLiteral(":due"), incFreq.isNull() ? reading : reading + incFreq.toDouble());
+    if (timeBased && end.isValid()) {
+        update += QStringLiteral(", TargetStartDate = :ts, TargetCompDate = :tc, NextDate = :nd, StartDate = :sd");
+        update.bind(QStringLiteral(":ts"), DbTime::value(end.addDays(freqDays)))
+            .bind(QStringLiteral(":tc"), DbTime::value(end.addDays(freqDays + periodDays - 1)))
+            .bind(QStringLiteral(":nd"), DbTime::value(end.addDays(2 * freqDays)))
+            .bind(QStringLiteral(":sd"), DbTime::value(end));
+    }
+    update += QStringLiteral(" WHERE MeterNo = :no");
+    update.bind(QStringLiteral(":no"), order.pmNo);
+    run(db, update);
+
+    if (timeBased && end.isValid()) {
+        // Each extra task falls due its own number of intervals after the completion.
+        QSqlQuery rows = run(db, SqlStatement("SELECT Mpmid, MSeq FROM pm_MultiplePMMeter "
+                                              "WHERE MPMNo = :no AND NextDate IS NOT NULL")
+                                     .bind(QStringLiteral(":no"), order.pmNo));
+        QVector<std::pair<qlonglong, int>> extra;
+        while (rows.next())
+            extra.append({rows.value(0).toLongLong(), toInt(rows.value(1))});
+        rows.finish();
+        for (const auto &row : extra)
+            run(db, SqlStatement("UPDATE pm_MultiplePMMeter SET NextDate = :nd WHERE Mpmid = :id")
+                        .bind(QStringLiteral(":nd"), DbTime::value(end.addDays(freqDays * row.second)))
+                        .bind(QStringLiteral(":id"), row.first));
+    }
+}
+
+} // namespace WorkOrderRules

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class TransactionGuard;
+
+// The record rules of a work order that every writer of base_workorders follows (the work-order
+// screen, request conversion, PM generation). No windows here: forms call these inside their
+// transactions and tests call them directly. Every function throws DbError on a database failure.
+namespace WorkOrderRules {
+
+// Status and type codes with a fixed meaning.
+enum Status { StatusNew = 1, StatusClosed = 2, StatusCancelled = 3, StatusInProgress = 7 };
+enum Type { TypePreventive = 2, TypeCorrective = 3, TypePreventiveEditable = 7 };
+
+// "0000000000": the number a new order holds until it is saved.
+QString newOrderPlaceholder();
+// Ten digits, left-padded with "0"; longer numbers stay unpadded.
+QString formatWorkOrderNo(qlonglong number);
+
+// The counter name that serialises numbering between seats (TransactionGuard::lockCounter).
+QString numberCounter();
+// Highest stored number + 1 ("0000000001" for the first order). Call inside the save transaction
+// after lockCounter(numberCounter()).
+QString NextWorkOrderNo(QSqlDatabase db);
+
+// Saves a new order inside the caller's transaction: takes the counter, allocates the number and
+// hands it to `insert`, which writes the row (and its child rows) with it. Should a number collide
+// anyway (a seat that did not take the counter), the insert is undone to a savepoint and retried
+// with the next number, a few times at most. Returns the number saved.
+QString saveNewOrder(TransactionGuard &tx, QSqlDatabase db, const std::function<void(const QString &number)> &insert);
+
+// Status history: eight-digit sequence (MAX + 1) followed by the two-digit year of `today`.
+QString NextStatusAuditId(QSqlDatabase db, const QDate &today);
+void RecordStatusChange(QSqlDatabase db, const QString &workOrderNo, int status, const QString &employeeNo,
+                        const QDate &today);
+// Who cancelled and when; a failure of this row does not stop the save (it runs under a savepoint).
+void RecordCancellation(TransactionGuard &tx, QSqlDatabase db, const QString &workOrderNo,
+                        const QString &employeeNo, const QDate &today);
+
+// A preventive order whose next PM is planned from its actual completion (a schedule of kind "2",
+// or a meter of PM type 1) cannot be cancelled.
+bool cancellationBlockedByActualSchedule(QSqlDatabase db, const QString &pmType, const QString &pmNo);
+
+// Hours between the actual dates, negative when the end is before the start.
+double downTimeHours(const QDateTime &start, const QDateTime &end);
+
+// The highest recorded reading of a meter, or none.
+std::optional<double> readingAtGeneration(QSqlDatabase db, const QString &meterNo);
+// The meter test at closing: an incremental meter ("2") needs both readings, and the one after the
+// work may not be below the one at generation.
+bool meterReadingRefused(const QString &meterType, std::optional<double> atGeneration,
+                         std::optional<double> afterWork);
+
+// Closing a preventive order writes back to its source so the next due point follows the actual
+// completion: a time-based schedule of kind "2" gets ActualCompDate and NextDate; a meter of PM type
+// 1 gets its last reading, next increment and, when time-based, its dates and the next dates of its
+// extra tasks (end + FreqUnits × Frequency × MSeq days).
+struct ClosedPreventiveOrder {
+    QString pmType; // "1" schedule, "2" meter
+    QString pmNo;
+    QDateTime actualEnd;
+    std::optional<double> meterReading; // PMMetReading
+    QString actCompPMReadingText = QStringLiteral("Yes");
+};
+void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order);
+
+} // namespace WorkOrderRules
