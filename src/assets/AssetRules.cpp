@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <memory>
 
 namespace {
 
@@ -29,17 +30,51 @@ AssetRules::AssetRules(QSqlDatabase db) : m_db(db.isValid() ? db : (dm ? dm->ado
 
 namespace {
 
+// A statement that failed inside a transaction is freed only after the rollback (the next statement):
+// an aborted PostgreSQL transaction refuses to release it.
+std::unique_ptr<QSqlQuery> &failedStatement()
+{
+    static std::unique_ptr<QSqlQuery> failed;
+    return failed;
+}
+
 QSqlQuery run(QSqlDatabase db, const SqlStatement &st)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(st.sql))
-        throw DbError(q.lastError());
-    for (const auto &b : st.bindings)
-        q.bindValue(b.first, b.second);
-    if (!q.exec())
-        throw DbError(q.lastError());
-    return q;
+    failedStatement().reset();
+    auto q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    bool ok = q->prepare(st.sql);
+    if (ok) {
+        for (const auto &b : st.bindings)
+            q->bindValue(b.first, b.second);
+        ok = q->exec();
+    }
+    if (!ok) {
+        const QSqlError error = q->lastError();
+        if (TransactionGuard::anyOpen())
+            failedStatement() = std::move(q);
+        throw DbError(error);
+    }
+    return std::move(*q);
+}
+
+// Runs the work in one transaction; on any failure it is rolled back, then the failed statement freed.
+template <class Work>
+void inTransaction(QSqlDatabase db, Work work)
+{
+    TransactionGuard tx(db);
+    try {
+        work();
+        tx.commit();
+    } catch (...) {
+        try {
+            tx.rollback();
+        } catch (const DbError &) {
+            // The engine has ended it already.
+        }
+        failedStatement().reset();
+        throw;
+    }
 }
 
 QVariant first(QSqlDatabase db, const SqlStatement &st)
@@ -202,24 +237,24 @@ void AssetRules::addChild(const QString &parent, const QString &child)
     const QString refused = checkNewChild(parent, child);
     if (!refused.isEmpty())
         throw DbError(refused);
-    TransactionGuard tx(m_db);
-    run(m_db, SqlStatement("INSERT INTO dict_assetsibling (AssetNo, Sibling) VALUES (:p, :c)")
-                  .bind(":p", parent)
-                  .bind(":c", child));
-    run(m_db, SqlStatement("UPDATE base_assets SET Parent = :p WHERE AssetNumber = :c")
-                  .bind(":p", parent)
-                  .bind(":c", child));
-    tx.commit();
+    inTransaction(m_db, [&] {
+        run(m_db, SqlStatement("INSERT INTO dict_assetsibling (AssetNo, Sibling) VALUES (:p, :c)")
+                      .bind(":p", parent)
+                      .bind(":c", child));
+        run(m_db, SqlStatement("UPDATE base_assets SET Parent = :p WHERE AssetNumber = :c")
+                      .bind(":p", parent)
+                      .bind(":c", child));
+    });
 }
 
 void AssetRules::removeChild(const QString &parent, const QString &child)
 {
-    TransactionGuard tx(m_db);
-    run(m_db, SqlStatement("DELETE FROM dict_assetsibling WHERE AssetNo = :p AND Sibling = :c")
-                  .bind(":p", parent)
-                  .bind(":c", child));
-    run(m_db, SqlStatement("UPDATE base_assets SET Parent = NULL WHERE AssetNumber = :c").bind(":c", child));
-    tx.commit();
+    inTransaction(m_db, [&] {
+        run(m_db, SqlStatement("DELETE FROM dict_assetsibling WHERE AssetNo = :p AND Sibling = :c")
+                      .bind(":p", parent)
+                      .bind(":c", child));
+        run(m_db, SqlStatement("UPDATE base_assets SET Parent = NULL WHERE AssetNumber = :c").bind(":c", child));
+    });
 }
 
 // ---------------------------------------------------------------- transfer
@@ -263,7 +298,11 @@ void AssetRules::transfer(const AssetTransfer &t)
     if (!refused.isEmpty())
         throw DbError(refused);
 
-    TransactionGuard tx(m_db);
+    inTransaction(m_db, [&] { moveAsset(t); });
+}
+
+void AssetRules::moveAsset(const AssetTransfer &t)
+{
     const QVariant day = DbTime::value(today());
     const QString oldLocation = locationOf(t.asset);
     const QString oldParent = parentOf(t.asset);
@@ -326,7 +365,6 @@ void AssetRules::transfer(const AssetTransfer &t)
                       .bind(":root", t.asset)
                       .bind(":l", t.newLocation));
     }
-    tx.commit();
 }
 
 // ---------------------------------------------------------------- history

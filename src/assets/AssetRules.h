@@ -94,5 +94,7 @@ public:
     AssetHistoryTotals historyTotals(const QString &asset) const;
 
 private:
+    // The writes of a transfer, inside its transaction.
+    void moveAsset(const AssetTransfer &t);
     QSqlDatabase m_db;
 };
