@@ -189,6 +189,7 @@ private slots:
     void labelsPrintInTheChosenLanguage_data() { engineData(); }
     void labelsPrintInTheChosenLanguage();
     void memoColourAndVerticalCellsLayOut();
+    void tallBandsContinueOnTheNextPages();
     void sourceErrorsLeaveNoDocument();
     void previewPagesZoomsPrintsAndSavesPdf();
     void tableViewPrintsVisibleColumnsAndAllRows();
@@ -404,6 +405,44 @@ void TestReport::memoColourAndVerticalCellsLayOut()
     QVERIFY(text.contains("关闭阀"));
     QVERIFY(!text.contains("SimSun"));
     QVERIFY(hasLine(text, "^\\s*1\\s*$") || hasLine(text, "\\s1\\n[^\\n]*\\s2\\s*\\n"));
+}
+
+void TestReport::tallBandsContinueOnTheNextPages()
+{
+    // A memo and a rich text far longer than a page, beside each other in one framed band.
+    QStringList lines, steps;
+    for (int i = 1; i <= 150; ++i) {
+        lines << QStringLiteral("Line %1 of the memo").arg(i);
+        steps << QStringLiteral("<p>Step %1 of the instruction</p>").arg(i);
+    }
+    Report r("qrTall");
+    r.setTable({"memo", "steps"}, {{lines.join("\n"), steps.join(QString())}});
+    addPageFooter(r);
+    r.detail().field("fldMemo", "memo", 0, 0, 80, 5).wrap().frame().growWithBand();
+    r.detail().richText("fldSteps", "steps", 90, 0, 80, 5);
+    r.summary().label("lblEnd", "End of sheet", 0, 1, 50, 5);
+
+    const QString file = m_dir.filePath("tall.pdf");
+    const int pages = renderReportToPdf(r, file);
+    QVERIFY(pages >= 3);
+    QString text;
+    for (int p = 1; p <= pages; ++p) {
+        const QString page = pdfText(file, p);
+        QVERIFY(hasLine(page, QStringLiteral("Page :\\s+%1\\b").arg(p)));
+        text += page;
+    }
+    // Every line once, in order, none cut off at a page end.
+    for (const QString &pattern :
+         {QStringLiteral("Line %1 of the memo"), QStringLiteral("Step %1 of the instruction")}) {
+        qsizetype previous = -1;
+        for (int i = 1; i <= 150; ++i) {
+            const QString expected = pattern.arg(i);
+            QVERIFY2(text.count(expected) == 1, qPrintable(expected));
+            QVERIFY2(text.indexOf(expected) > previous, qPrintable(expected));
+            previous = text.indexOf(expected);
+        }
+    }
+    QVERIFY(text.contains("End of sheet"));
 }
 
 void TestReport::sourceErrorsLeaveNoDocument()

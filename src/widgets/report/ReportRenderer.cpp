@@ -14,7 +14,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <cmath>
 #include <unordered_map>
 
@@ -144,11 +146,14 @@ void paintReportPage(QPainter &painter, const ReportPage &page)
         case ReportPageItem::Kind::Rich:
             if (item.document) {
                 painter.save();
-                painter.translate(item.rect.topLeft());
+                painter.translate(item.rect.topLeft() - QPointF(0, item.offset));
+                const QRectF shown(0, item.offset, item.rect.width(), item.rect.height());
                 QAbstractTextDocumentLayout::PaintContext ctx;
-                ctx.clip = QRectF(0, 0, item.rect.width(), item.rect.height());
+                // Lines that only touch the shown part are left out, so text continued on another page
+                // is written once.
+                ctx.clip = shown.adjusted(0, 2, 0, -2);
                 ctx.palette.setColor(QPalette::Text, item.color);
-                painter.setClipRect(ctx.clip, Qt::IntersectClip);
+                painter.setClipRect(shown, Qt::IntersectClip);
                 item.document->documentLayout()->draw(&painter, ctx);
                 painter.restore();
             }
@@ -190,6 +195,62 @@ QString verticalText(const QString &text)
 int reportTextWidth(double mm)
 {
     return int(std::floor(mm / 25.4 * 96.0 / 8.0));
+}
+
+// A text item of several lines as one item per line, so a page can end between two lines.
+QVector<ReportPageItem> textLines(const ReportPageItem &item)
+{
+    QString text = item.text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, item.font);
+    QTextOption option;
+    option.setWrapMode((item.flags & Qt::TextWordWrap) ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                       : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    QVector<QPair<QString, double>> lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(item.rect.width());
+        line.setPosition(QPointF(0, y));
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (part.endsWith(QChar::LineSeparator) || part.endsWith(QLatin1Char(' ')))
+            part.chop(1);
+        lines.append({part, y});
+        y += line.height();
+    }
+    layout.endLayout();
+    QVector<ReportPageItem> out;
+    const double lineHeight = lines.size() ? y / lines.size() : 0;
+    const int flags =
+        (item.flags & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
+    for (const auto &line : lines) {
+        ReportPageItem piece = item;
+        piece.text = line.first;
+        piece.flags = flags;
+        piece.rect = QRectF(item.rect.left(), item.rect.top() + line.second, item.rect.width(), lineHeight);
+        out.append(piece);
+    }
+    return out;
+}
+
+// The lowest line boundary of a rich text item at or above the cut (band coordinates).
+double richBreak(const ReportPageItem &item, double cut)
+{
+    const double limit = cut - item.rect.top() + item.offset; // in document coordinates
+    double best = item.offset;
+    QAbstractTextDocumentLayout *layout = item.document->documentLayout();
+    for (QTextBlock block = item.document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *lines = block.layout();
+        if (layout->blockBoundingRect(block).top() > limit)
+            break;
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const double bottom = lines->position().y() + lines->lineAt(i).rect().bottom();
+            if (bottom <= limit)
+                best = qMax(best, bottom);
+        }
+    }
+    return item.rect.top() + best - item.offset;
 }
 
 class Layout
@@ -463,6 +524,121 @@ private:
 
     double bodyBottom() const { return m_pageBottom - m_footerReserve; }
 
+    // Ends a band taller than the room left at `cut`: what fits stays in `items`, the rest moves to `rest`
+    // for the next page. Text and rich text end on this page at their last whole line and continue at the
+    // top of the next; backgrounds and rules run to the cut and continue; whatever lies lower moves up by
+    // the smallest of those ends, so nothing overlaps. Returns that shift.
+    static double splitBand(QVector<ReportPageItem> &items, double cut, QVector<ReportPageItem> &rest)
+    {
+        struct Moved {
+            ReportPageItem item;
+            double from; // where its part on the next page starts, in band coordinates
+        };
+        QVector<ReportPageItem> above;
+        QVector<Moved> continued;
+        QVector<ReportPageItem> below;
+        double shift = cut;
+        for (const ReportPageItem &item : std::as_const(items)) {
+            const QRectF r = item.rect.normalized();
+            if (item.kind == ReportPageItem::Kind::Line && r.height() == 0) {
+                if (r.top() <= cut)
+                    above.append(item);
+                if (r.top() >= cut)
+                    below.append(item); // a rule on the cut closes one part and opens the next
+                continue;
+            }
+            if (r.bottom() <= cut) {
+                above.append(item);
+                continue;
+            }
+            if (r.top() >= cut) {
+                below.append(item);
+                continue;
+            }
+            switch (item.kind) {
+            case ReportPageItem::Kind::Text: {
+                const bool lines = item.text.contains(QLatin1Char('\n')) || (item.flags & Qt::TextWordWrap);
+                const QVector<ReportPageItem> parts = lines ? textLines(item) : QVector<ReportPageItem>{item};
+                double from = -1;
+                for (const ReportPageItem &part : parts) {
+                    if (from < 0 && part.rect.bottom() > cut)
+                        from = part.rect.top();
+                    if (from < 0)
+                        above.append(part);
+                    else
+                        continued.append({part, from});
+                }
+                if (from >= 0)
+                    shift = qMin(shift, from);
+                break;
+            }
+            case ReportPageItem::Kind::Rich: {
+                const double end = richBreak(item, cut);
+                ReportPageItem top = item, next = item;
+                top.rect.setBottom(end);
+                next.offset = item.offset + (end - r.top());
+                next.rect.setTop(end);
+                if (end > r.top())
+                    above.append(top);
+                continued.append({next, end});
+                shift = qMin(shift, end);
+                break;
+            }
+            default: {
+                ReportPageItem top = item, next = item;
+                top.rect = QRectF(r.left(), r.top(), r.width(), cut - r.top());
+                next.rect = QRectF(r.left(), cut, r.width(), r.bottom() - cut);
+                if (item.kind == ReportPageItem::Kind::Line) {
+                    top.rect = QRectF(QPointF(r.left(), r.top()), QPointF(r.right(), cut));
+                    next.rect = QRectF(QPointF(r.left(), cut), QPointF(r.right(), r.bottom()));
+                }
+                above.append(top);
+                below.append(next); // starts again at the top of the next page: see below
+                break;
+            }
+            }
+        }
+        for (Moved &m : continued) {
+            m.item.rect.translate(0, -m.from);
+            rest.append(m.item);
+        }
+        for (ReportPageItem &item : below) {
+            const QRectF r = item.rect.normalized();
+            if (r.top() == cut && r.height() > 0) {
+                // The continuation of a background or rule: from the page top, as long as the rest needs.
+                item.rect = QRectF(QPointF(item.rect.left(), 0),
+                                   QPointF(item.rect.right(), item.rect.bottom() - shift));
+            } else {
+                item.rect.translate(0, -shift);
+            }
+            rest.append(item);
+        }
+        items = std::move(above);
+        return shift;
+    }
+
+    // Places a band at the current position; one taller than the room left continues on the next pages.
+    void placeSplitting(QVector<ReportPageItem> &items, double height)
+    {
+        while (m_y + height > bodyBottom()) {
+            const double room = bodyBottom() - m_y;
+            QVector<ReportPageItem> rest;
+            QVector<ReportPageItem> whole = items;
+            const double shift = room >= 1 ? splitBand(items, room, rest) : 0;
+            if (shift < 1) {
+                items = std::move(whole); // nothing fits even on an empty page: print it as it is
+                break;
+            }
+            place(items, m_y);
+            m_hasContent = true;
+            newPage();
+            items = std::move(rest);
+            height -= shift;
+        }
+        place(items, m_y);
+        m_y += height;
+    }
+
     void printBand(const ReportBand &band, int depth, double reserve = 0)
     {
         const ReportContext ctx = m_state.context(depth);
@@ -479,8 +655,7 @@ private:
                 items.clear();
                 h = layoutBand(band, depth, items); // page numbers may have changed
             }
-            place(items, m_y);
-            m_y += h;
+            placeSplitting(items, h);
             m_hasContent = true;
         }
         for (const auto &a : band.attachments()) {

@@ -33,6 +33,7 @@ struct ReportPageItem {
     QColor color;
     double pen = 0;
     std::shared_ptr<QTextDocument> document;
+    double offset = 0; // rich text: the part of the document shown starts this far down
 };
 
 struct ReportPage {
