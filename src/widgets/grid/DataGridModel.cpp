@@ -66,6 +66,84 @@ bool numberFormat(const QString &format, int *decimals, bool *grouped)
     return true;
 }
 
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Where the statement's final ORDER BY starts (-1 when none) and whether LIMIT, OFFSET or FETCH ends it.
+void finalClauses(const QString &sql, int *orderAt, bool *limited)
+{
+    int depth = 0;
+    *orderAt = -1;
+    *limited = false;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int close = sql.indexOf(c, i + 1);
+            i = close < 0 ? sql.size() : close;
+            continue;
+        }
+        if (c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) {
+            const int end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? sql.size() : end;
+            continue;
+        }
+        if (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*")) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? sql.size() : end + 1;
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (depth != 0 || !c.isLetter() || (i > 0 && isWordChar(sql.at(i - 1))))
+            continue;
+        int end = i;
+        while (end < sql.size() && isWordChar(sql.at(end)))
+            ++end;
+        const QString word = sql.mid(i, end - i).toUpper();
+        if (word == QLatin1String("ORDER")) {
+            int next = end;
+            while (next < sql.size() && sql.at(next).isSpace())
+                ++next;
+            if (sql.mid(next, 2).toUpper() == QLatin1String("BY") &&
+                (next + 2 >= sql.size() || !isWordChar(sql.at(next + 2)))) {
+                *orderAt = i;
+                *limited = false;
+            }
+        } else if (word == QLatin1String("LIMIT") || word == QLatin1String("OFFSET") ||
+                   word == QLatin1String("FETCH")) {
+            *limited = true;
+        } else if (word == QLatin1String("UNION") || word == QLatin1String("EXCEPT") ||
+                   word == QLatin1String("INTERSECT")) {
+            *orderAt = -1; // an ORDER BY before a compound belongs to a part
+            *limited = false;
+        }
+        i = end - 1;
+    }
+}
+
+// The statement without its final ORDER BY, for counts and sums (an order there only costs time: an
+// ordered subquery is read through its index row by row) and under an order of the user's. A final
+// LIMIT, OFFSET or FETCH makes the order part of the result, so the text is then left as it is.
+QString withoutFinalOrderBy(const QString &sql)
+{
+    int orderAt = -1;
+    bool limited = false;
+    finalClauses(sql, &orderAt, &limited);
+    return orderAt >= 0 && !limited ? sql.left(orderAt) + QLatin1Char('\n') : sql;
+}
+
+bool hasFinalLimit(const QString &sql)
+{
+    int orderAt = -1;
+    bool limited = false;
+    finalClauses(sql, &orderAt, &limited);
+    return limited;
+}
+
 QString likePattern(const QString &prefix)
 {
     QString p = prefix.toLower();
@@ -124,6 +202,9 @@ QString DataGridModel::baseSql() const
     QString sql = m_statement.sql.trimmed();
     while (sql.endsWith(QLatin1Char(';')))
         sql.chop(1);
+    // A closing comment must not swallow what is added after the statement.
+    if (sql.contains(QLatin1String("--")))
+        sql += QLatin1Char('\n');
     return sql;
 }
 
@@ -158,10 +239,14 @@ SqlStatement DataGridModel::pageStatement(int offset, int limit) const
 {
     SqlStatement s;
     const QString order = m_record.isEmpty() ? QString() : orderBy(false);
-    if (order.isEmpty())
+    if (order.isEmpty() && limit >= 0 && hasFinalLimit(baseSql()))
+        s.sql = QStringLiteral("SELECT * FROM (") + baseSql() +
+                QStringLiteral(") karv_q"); // a window of its window
+    else if (order.isEmpty())
         s.sql = baseSql();
     else
-        s.sql = QStringLiteral("SELECT * FROM (") + baseSql() + QStringLiteral(") karv_q ORDER BY ") + order;
+        s.sql = QStringLiteral("SELECT * FROM (") + withoutFinalOrderBy(baseSql()) +
+                QStringLiteral(") karv_q ORDER BY ") + order;
     if (limit >= 0)
         s.sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(offset);
     s.bindings = m_statement.bindings;
@@ -188,7 +273,7 @@ void DataGridModel::reload(bool recount)
     try {
         // A sort needs the fields before the first read: the statement's own order otherwise.
         if (m_sortColumn >= 0 && m_record.isEmpty()) {
-            SqlStatement fields(QStringLiteral("SELECT * FROM (") + baseSql() +
+            SqlStatement fields(QStringLiteral("SELECT * FROM (") + withoutFinalOrderBy(baseSql()) +
                                 QStringLiteral(") karv_q LIMIT 0"));
             fields.bindings = m_statement.bindings;
             QSqlQuery probe = run(m_db, fields);
@@ -213,7 +298,7 @@ void DataGridModel::reload(bool recount)
         } else {
             m_paged = true;
             if (recount || m_count <= m_fetchAllLimit) {
-                SqlStatement count(QStringLiteral("SELECT COUNT(*) FROM (") + baseSql() +
+                SqlStatement count(QStringLiteral("SELECT COUNT(*) FROM (") + withoutFinalOrderBy(baseSql()) +
                                    QStringLiteral(") karv_q"));
                 count.bindings = m_statement.bindings;
                 QSqlQuery c = run(m_db, count);
@@ -496,7 +581,8 @@ void DataGridModel::computeFooters()
     }
     if (!terms.isEmpty() && m_open) {
         SqlStatement s(QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) +
-                       QStringLiteral(" FROM (") + baseSql() + QStringLiteral(") karv_q"));
+                       QStringLiteral(" FROM (") + withoutFinalOrderBy(baseSql()) +
+                       QStringLiteral(") karv_q"));
         s.bindings = m_statement.bindings;
         QSqlQuery q = run(m_db, s);
         if (q.next())
