@@ -287,6 +287,8 @@ void TestReport::exampleReportPrintsGroupsSumsNumbersAndSubLists()
 void TestReport::everyPageCarriesItsNumberAndRepeatedHeaders()
 {
     const auto report = numberList(3, 60);
+    // A running total at the foot of each page, the last one included.
+    report->pageFooter().sum("fldCarried", "amount", 0, 1.5, 40, 5).format("0.00");
     const QString file = m_dir.filePath("pages.pdf");
     const int pages = renderReportToPdf(*report, file);
     QVERIFY(pages >= 3);
@@ -301,6 +303,7 @@ void TestReport::everyPageCarriesItsNumberAndRepeatedHeaders()
             QVERIFY(
                 text.contains(QStringLiteral("G%1").arg(first.captured(1).toInt(), 2, 10, QLatin1Char('0'))));
     }
+    QVERIFY(hasLine(pdfText(file, pages), "^\\s*270.00\\s+Page :"));
     const QString all = pdfText(file);
     QCOMPARE(all.count("Group total :"), 3);
     QVERIFY(hasLine(all, "Group total :\\s+90.00"));
@@ -386,14 +389,17 @@ void TestReport::memoColourAndVerticalCellsLayOut()
 
     const QVector<ReportPage> pages = layoutReport(r);
     QCOMPARE(pages.size(), 1);
-    bool yellow = false;
+    bool yellow = false, stacked = false;
     double detailBottom = 0;
     for (const ReportPageItem &item : pages[0].items) {
         if (item.kind == ReportPageItem::Kind::Fill && item.color == QColor(Qt::yellow))
             yellow = true;
+        if (item.kind == ReportPageItem::Kind::Text && item.text == "1\n2")
+            stacked = item.rect.height() >= 2 * item.font.pixelSize(); // the cell grew for two lines
         detailBottom = qMax(detailBottom, item.rect.bottom());
     }
     QVERIFY(yellow);
+    QVERIFY(stacked);
     QVERIFY(detailBottom > 100 + 60); // two paragraphs grow the band past its 5 mm
 
     const QString file = m_dir.filePath("cells.pdf");
@@ -404,7 +410,6 @@ void TestReport::memoColourAndVerticalCellsLayOut()
     QVERIFY(text.contains("Close valve"));
     QVERIFY(text.contains("关闭阀"));
     QVERIFY(!text.contains("SimSun"));
-    QVERIFY(hasLine(text, "^\\s*1\\s*$") || hasLine(text, "\\s1\\n[^\\n]*\\s2\\s*\\n"));
 }
 
 void TestReport::tallBandsContinueOnTheNextPages()
@@ -463,6 +468,7 @@ void TestReport::sourceErrorsLeaveNoDocument()
         QVERIFY_THROWS_EXCEPTION(DbError, renderReportToPdf(r, file));
         QVERIFY(!QFile::exists(file));
     }
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QCOMPARE(renderReportToPdf(*numberList(1, 1), m_dir.filePath("no-such-dir/x.pdf")), -1);
 }
 
@@ -530,6 +536,7 @@ void TestReport::previewPagesZoomsPrintsAndSavesPdf()
         d->findChild<QAbstractButton *>("btnPdf")->click();
         return int(QDialog::Rejected);
     };
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     previewReport(*report);
     QCOMPARE(title, QString("打印预览 - Numbers"));
     QCOMPARE(printText, QString("打印"));

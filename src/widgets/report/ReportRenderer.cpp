@@ -272,7 +272,6 @@ public:
     {
         try {
             printSection(m_report.main(), -1);
-            endPage();
         } catch (const Cancelled &) {
         }
         return m_state.page;
@@ -786,6 +785,8 @@ private:
         frame.repeatHeader = isMain;
         if (!first || section.printWhenEmpty())
             printBand(section.footer(), depth);
+        if (isMain)
+            endPage(); // the last page's footer still sees the last row and the totals
         m_state.frames.pop_back();
     }
 
