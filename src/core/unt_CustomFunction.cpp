@@ -245,8 +245,7 @@ void FillPickLists(const QList<TRColComboBox *> &lists, const SqlStatement &stat
         if (list->columnCount() < columns)
             list->setColumnCount(columns);
         if (addAll)
-            list->addLine(QStringList(QVector<QString>(qMax(1, columns), allText()).toList())
-                              .join(TRColComboBox::Separator));
+            list->addLine(QStringList(qMax(1, columns), allText()).join(TRColComboBox::Separator));
     }
     while (dm->adoTemp.next()) {
         QStringList parts;

@@ -3,6 +3,8 @@
 #include "core/DbError.h"
 #include "core/DbTime.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlField>
@@ -25,6 +27,12 @@ QSqlQuery run(const QSqlDatabase &db, const SqlStatement &s)
         throw DbError(q.lastError());
     return q;
 }
+
+// Reading or sorting a large list takes a moment: the hourglass meanwhile.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
 
 bool isCanonicalDateTime(const QVariant &v)
 {
@@ -266,6 +274,7 @@ void DataGridModel::readInto(QSqlQuery &query, QVector<Row> &rows) const
 
 void DataGridModel::reload(bool recount)
 {
+    WaitCursor wait;
     beginResetModel();
     m_all.clear();
     m_pages.clear();
@@ -623,6 +632,7 @@ int DataGridModel::locate(int column, const QString &prefix) const
         QStringLiteral(" AS VARCHAR(4000))) LIKE :karv_prefix ESCAPE '\\' ORDER BY karv_rn LIMIT 1"));
     s.bindings = m_statement.bindings;
     s.bind(QStringLiteral(":karv_prefix"), likePattern(prefix));
+    WaitCursor wait;
     QSqlQuery q = run(m_db, s);
     return q.next() ? q.value(0).toInt() - 1 : -1;
 }
