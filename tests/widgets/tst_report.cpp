@@ -386,21 +386,26 @@ void TestReport::memoColourAndVerticalCellsLayOut()
     r.detail().field("fldHours", "hours", 140, 0, 6, 4).vertical();
     r.detail().colorCell(
         "fldWeek", [](const ReportContext &c) { return reportColor(c.value("colour")); }, 150, 0, 6, 4);
+    r.detail().addChild("chdAfter").label("lblAfter", "After the detail", 0, 0, 60, 5);
 
     const QVector<ReportPage> pages = layoutReport(r);
     QCOMPARE(pages.size(), 1);
     bool yellow = false, stacked = false;
-    double detailBottom = 0;
+    double detailBottom = 0, childTop = 0;
     for (const ReportPageItem &item : pages[0].items) {
         if (item.kind == ReportPageItem::Kind::Fill && item.color == QColor(Qt::yellow))
             yellow = true;
         if (item.kind == ReportPageItem::Kind::Text && item.text == "1\n2")
             stacked = item.rect.height() >= 2 * item.font.pixelSize(); // the cell grew for two lines
-        detailBottom = qMax(detailBottom, item.rect.bottom());
+        if (item.kind == ReportPageItem::Kind::Text && item.text == "After the detail")
+            childTop = item.rect.top();
+        else
+            detailBottom = qMax(detailBottom, item.rect.bottom());
     }
     QVERIFY(yellow);
     QVERIFY(stacked);
-    QVERIFY(detailBottom > 100 + 60); // two paragraphs grow the band past its 5 mm
+    QVERIFY(detailBottom > 100 + 60);  // two paragraphs grow the band past its 5 mm
+    QVERIFY(childTop >= detailBottom); // the child band follows the grown band
 
     const QString file = m_dir.filePath("cells.pdf");
     QCOMPARE(renderReportToPdf(r, file), 1);
