@@ -91,8 +91,9 @@ QString saveNewOrder(TransactionGuard &tx, QSqlDatabase db, const std::function<
 
 QString NextStatusAuditId(QSqlDatabase db, const QDate &today)
 {
-    const QVariant max = first(db, SqlStatement("SELECT MAX(substr(ID, 1, 8)) FROM wo_WOStatusAudit"));
-    const qlonglong next = max.isNull() ? 1 : max.toString().toLongLong() + 1;
+    // Identifiers are fixed width with the sequence first, so the highest key holds the highest sequence.
+    const QVariant max = first(db, SqlStatement("SELECT MAX(ID) FROM wo_WOStatusAudit"));
+    const qlonglong next = max.isNull() ? 1 : max.toString().left(8).toLongLong() + 1;
     return QString::number(next).rightJustified(8, QLatin1Char('0')) +
            QString::number(today.year() % 100).rightJustified(2, QLatin1Char('0'));
 }
@@ -221,6 +222,150 @@ void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order)
                         .bind(QStringLiteral(":nd"), DbTime::value(end.addDays(freqDays * row.second)))
                         .bind(QStringLiteral(":id"), row.first));
     }
+}
+
+// ---------------------------------------------------------------- the screen's rules
+
+Refusal saveDateRefusal(const QDateTime &actualStart, const QDateTime &actualEnd)
+{
+    if (actualStart.isValid() && actualEnd.isValid() && actualEnd < actualStart)
+        return {QStringLiteral("MESSAGE_ACTUALENDTIMESMALLERSTARTTIME"), QStringLiteral("ActDateStart")};
+    return {};
+}
+
+Refusal closeDateRefusal(const QDateTime &actualStart, const QDateTime &actualEnd)
+{
+    if (!actualStart.isValid())
+        return {QStringLiteral("MESSAGE_INPUTACTUALSTARTDATETIME"), QStringLiteral("ActDateStart")};
+    if (!actualEnd.isValid())
+        return {QStringLiteral("MESSAGE_INPUTACTUALENDDATETIME"), QStringLiteral("ActDateEnd")};
+    if (actualStart > actualEnd)
+        return {QStringLiteral("MESSAGE_ENDTIMEMUSTLARGERSTARTTIME"), QStringLiteral("ActDateStart")};
+    return {};
+}
+
+StatusEffect statusChangeEffect(int previous, int next, int type)
+{
+    StatusEffect e;
+    if (next == StatusClosed) {
+        e.actualDatesEditable = true;
+        e.calcActualEnabled = true;
+        e.closeButton = true;
+        e.setCloser = true;
+        // The actual dates are entered or calculated again before closing.
+        e.clearActualDates = type != TypePreventiveEditable;
+        e.pmTargetsEditable = type == TypePreventiveEditable;
+    } else if (next == StatusInProgress) {
+        e.actualDatesEditable = true;
+        e.calcActualEnabled = true;
+    }
+    if ((previous == StatusNew || previous == StatusClosed) && next == StatusNew) {
+        e.clearActualDates = true;
+        e.clearCloser = true;
+    }
+    return e;
+}
+
+QString downTimeText(const QDateTime &start, const QDateTime &end)
+{
+    return QString::asprintf("%.2f", downTimeHours(start, end));
+}
+
+std::pair<QDateTime, QDateTime> actualDatesFromLabour(QSqlDatabase db, const QString &workOrderNo)
+{
+    QSqlQuery q = run(db, SqlStatement("SELECT MIN(StartDate), MAX(EndDate) FROM base_workorderlabor "
+                                       "WHERE WorkorderNo = :no")
+                              .bind(QStringLiteral(":no"), workOrderNo));
+    if (!q.next())
+        return {};
+    return {DbTime::toDateTime(q.value(0)), DbTime::toDateTime(q.value(1))};
+}
+
+void ReopenOrder(QSqlDatabase db, const QString &workOrderNo, const QString &employeeNo, const QDate &today)
+{
+    run(db, SqlStatement("UPDATE base_workorders SET WorkStatus = 1 WHERE WorkorderNo = :no")
+                .bind(QStringLiteral(":no"), workOrderNo));
+    RecordStatusChange(db, workOrderNo, StatusNew, employeeNo, today);
+}
+
+Refusal assignmentRefusal(const QString &employeeNo, const QDateTime &start, const QDateTime &end)
+{
+    if (employeeNo.trimmed().isEmpty())
+        return {QStringLiteral("MESSAGE_SELECTEMPLOYEE"), QStringLiteral("EmpNo")};
+    if (!start.isValid())
+        return {QStringLiteral("MESSAGE_INPUTRIGHTBEGINDATETIME"), QStringLiteral("StartDate")};
+    if (!end.isValid())
+        return {QStringLiteral("MESSAGE_INPUTRIGHTENDDATETIME"), QStringLiteral("EndDate")};
+    if (end < start)
+        return {QStringLiteral("MESSAGE_ENDATETIMELAGERBEGINDATETIME"), QStringLiteral("EndDate")};
+    return {};
+}
+
+void insertAssignment(QSqlDatabase db, const QString &workOrderNo, const Assignment &a)
+{
+    run(db, SqlStatement("INSERT INTO wo_AssignTo (WONo, EmpNo, StartDate, EndDate) VALUES (:wo, :emp, :s, :e)")
+                .bind(QStringLiteral(":wo"), workOrderNo)
+                .bind(QStringLiteral(":emp"), textOrNull(a.employeeNo))
+                .bind(QStringLiteral(":s"), DbTime::value(a.start))
+                .bind(QStringLiteral(":e"), DbTime::value(a.end)));
+}
+
+void deleteAssignment(QSqlDatabase db, qlonglong assId)
+{
+    run(db, SqlStatement("DELETE FROM wo_AssignTo WHERE AssId = :id").bind(QStringLiteral(":id"), assId));
+}
+
+QVector<Assignment> assignments(QSqlDatabase db, const QString &workOrderNo)
+{
+    QSqlQuery q = run(db, SqlStatement("SELECT AssignTo.AssId, AssignTo.EmpNo, employees.FirstName, "
+                                       "AssignTo.StartDate, AssignTo.EndDate FROM wo_AssignTo AssignTo "
+                                       "LEFT JOIN base_employees employees ON AssignTo.EmpNo = employees.EmployeeNO "
+                                       "WHERE AssignTo.WONo = :no ORDER BY AssignTo.AssId")
+                              .bind(QStringLiteral(":no"), workOrderNo));
+    QVector<Assignment> rows;
+    while (q.next())
+        rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                     DbTime::toDateTime(q.value(3)), DbTime::toDateTime(q.value(4))});
+    return rows;
+}
+
+void writeAssignments(QSqlDatabase db, const QString &workOrderNo, const QVector<Assignment> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    run(db, SqlStatement("DELETE FROM wo_AssignTo WHERE WONo = :no").bind(QStringLiteral(":no"), workOrderNo));
+    for (const Assignment &a : rows)
+        insertAssignment(db, workOrderNo, a);
+}
+
+bool meterShowsReadings(QSqlDatabase db, const QString &pmType, const QString &pmNo)
+{
+    if (pmNo.isEmpty() || pmType.trimmed() != QLatin1String("2"))
+        return false;
+    QSqlQuery q = run(db, SqlStatement("SELECT MeterType, PMType FROM pm_PMMeters WHERE MeterNo = :no")
+                              .bind(QStringLiteral(":no"), pmNo));
+    if (!q.next())
+        return false;
+    return q.value(1).toInt() == 1 && q.value(0).toString().trimmed() == QLatin1String("2");
+}
+
+QString meterType(QSqlDatabase db, const QString &meterNo)
+{
+    if (meterNo.isEmpty())
+        return {};
+    return first(db, SqlStatement("SELECT MeterType FROM pm_PMMeters WHERE MeterNo = :no")
+                         .bind(QStringLiteral(":no"), meterNo))
+        .toString()
+        .trimmed();
+}
+
+bool assetHasMeters(QSqlDatabase db, const QString &assetNo)
+{
+    if (assetNo.isEmpty())
+        return false;
+    return first(db, SqlStatement("SELECT COUNT(AssetNo) FROM pm_PMMeters WHERE AssetNo = :no")
+                         .bind(QStringLiteral(":no"), assetNo))
+               .toInt() > 0;
 }
 
 } // namespace WorkOrderRules
