@@ -539,30 +539,40 @@ bool ExportGridToExcel(QTableView *grid, const QString &fileName, QWidget *owner
     lxw_workbook *wb = workbook_new_opt(path.constData(), &options);
     if (!wb)
         return fail(nullptr);
-    const QByteArray sheetName = sheetNameFor(fileName).toUtf8();
-    lxw_worksheet *ws = workbook_add_worksheet(wb, sheetName.constData());
-    if (!ws)
-        ws = workbook_add_worksheet(wb, nullptr);
-    if (!ws)
-        return fail(wb);
     SheetWriter writer(wb);
-
-    for (int i = 0; i < columns.size(); ++i) {
-        const QByteArray title = model->headerData(columns.at(i), Qt::Horizontal).toString().toUtf8();
-        worksheet_write_string(ws, 0, lxw_col_t(i), title.constData(), nullptr);
-        // The column addressed by its letter name, as a range "A:A".
-        const QByteArray range =
-            (ExcelColumnName(i + 1) + QLatin1Char(':') + ExcelColumnName(i + 1)).toLatin1();
-        worksheet_set_column(ws, lxw_name_to_col(range.constData()), lxw_name_to_col_2(range.constData()), 20,
-                             nullptr);
-    }
+    // A sheet holds 1,048,576 rows; a longer list goes on into further sheets, "Name (2)" and so on.
+    const QString sheetName = sheetNameFor(fileName);
+    int sheets = 0;
+    lxw_worksheet *ws = nullptr;
+    auto startSheet = [&]() {
+        ++sheets;
+        const QString suffix = sheets == 1 ? QString() : QStringLiteral(" (%1)").arg(sheets);
+        const QByteArray name = (sheetName.left(31 - suffix.size()) + suffix).toUtf8();
+        ws = workbook_add_worksheet(wb, name.constData());
+        if (!ws)
+            ws = workbook_add_worksheet(wb, nullptr);
+        if (!ws)
+            return false;
+        for (int i = 0; i < columns.size(); ++i) {
+            const QByteArray title = model->headerData(columns.at(i), Qt::Horizontal).toString().toUtf8();
+            worksheet_write_string(ws, 0, lxw_col_t(i), title.constData(), nullptr);
+            // The column addressed by its letter name, as a range "A:A".
+            const QByteArray range =
+                (ExcelColumnName(i + 1) + QLatin1Char(':') + ExcelColumnName(i + 1)).toLatin1();
+            worksheet_set_column(ws, lxw_name_to_col(range.constData()), lxw_name_to_col_2(range.constData()),
+                                 20, nullptr);
+        }
+        return true;
+    };
+    if (!startSheet())
+        return fail(wb);
 
     lxw_row_t row = 1;
-    bool full = false;
     auto writeRow = [&](const std::function<QVariant(int)> &valueOf) {
         if (row >= LXW_ROW_MAX) {
-            full = true;
-            return false;
+            if (!startSheet())
+                return false;
+            row = 1;
         }
         for (int i = 0; i < columns.size(); ++i)
             writer.cell(ws, row, lxw_col_t(i), valueOf(columns.at(i)), kinds.at(i));
@@ -570,16 +580,18 @@ bool ExportGridToExcel(QTableView *grid, const QString &fileName, QWidget *owner
         ++row;
         return true;
     };
+    bool complete = true;
     if (stream) {
         stream->streamRows([&](const QVector<QVariant> &values) {
-            return writeRow([&](int c) { return values.value(c); });
+            complete = writeRow([&](int c) { return values.value(c); });
+            return complete;
         });
     } else {
-        for (int r = 0; r < rows; ++r)
-            if (!writeRow([&](int c) { return model->data(model->index(r, c), Qt::EditRole); }))
-                break;
+        for (int r = 0; r < rows && complete; ++r)
+            complete = writeRow([&](int c) { return model->data(model->index(r, c), Qt::EditRole); });
     }
-    Q_UNUSED(full)
+    if (!complete)
+        return fail(wb);
 
     if (workbook_close(wb) != LXW_NO_ERROR)
         return fail(nullptr);
