@@ -445,6 +445,14 @@ void TRColComboBox::setDataField(const QString &field)
     setDataSource(m_dataset, field);
 }
 
+void TRColComboBox::showBoundField()
+{
+    if (!m_dataset || m_dataField.isEmpty() || !m_dataset->isOpen())
+        return;
+    if (DatasetField *f = m_dataset->findField(m_dataField))
+        showField(f);
+}
+
 void TRColComboBox::showField(DatasetField *field)
 {
     const QString value = field ? field->asString() : QString();

@@ -148,6 +148,8 @@ public:
     Dataset *DataSource() const;
     QString DataField() const { return m_dataField; }
     void setDataField(const QString &field);
+    // Shows the bound field again (after the lines were filled anew).
+    void showBoundField();
 
     // The leave rules (padding, then the not-in-list check). Returns false when the text was
     // refused; the focus is then put back. Runs by itself when the focus leaves the control.

@@ -256,8 +256,10 @@ void FillPickLists(const QList<TRColComboBox *> &lists, const SqlStatement &stat
             list->addLine(line);
     }
     dm->adoTemp.finish();
-    for (TRColComboBox *list : lists)
+    for (TRColComboBox *list : lists) {
         list->SizeColumnsToContent();
+        list->showBoundField();
+    }
 }
 
 // ---------------------------------------------------------------- input tests

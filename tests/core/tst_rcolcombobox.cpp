@@ -335,6 +335,10 @@ void TestRColComboBox::fieldBindingFollowsTheRecordAndWritesTheChoice()
 
     QCOMPARE(f.box->currentIndex(), 1); // E1 works in D2
     QCOMPARE(f.description->text(), QString("Electrical"));
+    FillPickLists({f.box}, SqlStatement("SELECT DepartmentNo, DepartmentDescription FROM dict_department"),
+                  false);
+    QCOMPARE(f.box->currentIndex(), 1); // filled anew, the field is shown again
+    QCOMPARE(ado.state(), Dataset::Browse);
     ado.next();
     QCOMPARE(f.box->currentIndex(), -1); // E2 has none
     QCOMPARE(f.box->currentText(), QString());
