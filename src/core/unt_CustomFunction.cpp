@@ -396,7 +396,7 @@ QVector<int> columnKinds(const QAbstractItemModel *model, const QVector<int> &co
 class SheetWriter
 {
 public:
-    explicit SheetWriter(lxw_workbook *wb) : m_wb(wb)
+    explicit SheetWriter(lxw_workbook *wb)
     {
         m_text = workbook_add_format(wb);
         format_set_num_format(m_text, "@");
@@ -461,7 +461,6 @@ private:
         return worksheet_write_datetime(ws, row, col, &x, dayOnly ? m_day : m_dateTime);
     }
 
-    lxw_workbook *m_wb;
     lxw_format *m_text, *m_textWrap, *m_wrap, *m_dateTime, *m_day;
 };
 
