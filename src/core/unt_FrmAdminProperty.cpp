@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "FormRegistry.h"
+#include "Presenter.h"
 #include "RColComboBox.h"
 #include "ui_unt_FrmAdminProperty.h"
 #include "unt_CustomFunction.h"
@@ -72,9 +73,20 @@ QString TFrmAdminProperty::pickedEmployeeNo() const
     return p->columnText(row, ui->rbEmpNo->isChecked() ? 0 : 1);
 }
 
+void TFrmAdminProperty::openEmployee(const QString &formClass, const QString &employeeNo)
+{
+    try {
+        FormRegistry::open(formClass, this, {{QStringLiteral("key"), employeeNo}});
+    } catch (const DbError &) {
+        // OpenQuery has shown the engine's text; this form is back.
+    } catch (const std::exception &e) {
+        presenter().message(this, QString::fromUtf8(e.what()), QStringLiteral("Hint"), QMessageBox::Critical);
+    }
+}
+
 void TFrmAdminProperty::btnNewClick()
 {
-    FormRegistry::open(QStringLiteral("TFrmAddEmployee"), this, {{QStringLiteral("key"), QStringLiteral("-1")}});
+    openEmployee(QStringLiteral("TFrmAddEmployee"), QStringLiteral("-1"));
     fillPicker();
 }
 
@@ -87,5 +99,8 @@ void TFrmAdminProperty::btnEditClick()
         ui->rcmbEmployess->setFocus();
         return;
     }
-    FormRegistry::open(QStringLiteral("TFrmAddEmployee_Admin"), this, {{QStringLiteral("key"), employeeNo}});
+    openEmployee(QStringLiteral("TFrmAddEmployee_Admin"), employeeNo);
 }
+
+static const bool registered = FormRegistry::add(
+    QStringLiteral("TFrmAdminProperty"), [](QWidget *parent, const QVariantMap &) { return new TFrmAdminProperty(parent); });

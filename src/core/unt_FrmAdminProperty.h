@@ -30,6 +30,7 @@ public:
 
 private:
     void fillPicker();
+    void openEmployee(const QString &formClass, const QString &employeeNo);
 
     std::unique_ptr<Ui::TFrmAdminProperty> ui;
 };

@@ -1,6 +1,7 @@
 #include "unt_FrmChangePassWord.h"
 
 #include "DbError.h"
+#include "FormRegistry.h"
 #include "PasswordHash.h"
 #include "Presenter.h"
 #include "ui_unt_FrmChangePassWord.h"
@@ -83,3 +84,6 @@ void TFrmChangePassWord::BitBtn1Click()
         ShowMessage->show(this, QStringLiteral("MESSAGE_PASSCHANGED"));
     accept();
 }
+
+static const bool registered = FormRegistry::add(
+    QStringLiteral("TFrmChangePassWord"), [](QWidget *parent, const QVariantMap &) { return new TFrmChangePassWord(parent); });

@@ -1,6 +1,7 @@
 #include "unt_FrmUserRightList.h"
 
 #include "DbError.h"
+#include "FormRegistry.h"
 #include "Presenter.h"
 #include "TransactionGuard.h"
 #include "ui_unt_FrmUserRightList.h"
@@ -91,3 +92,8 @@ void TFrmUserRightList::bntAuthorizeClick()
     }
     ShowMessage->show(this, QStringLiteral("MESSAGE_USERRIGHT_OK"));
 }
+
+static const bool registered =
+    FormRegistry::add(QStringLiteral("TFrmUserRightList"), [](QWidget *parent, const QVariantMap &args) {
+        return new TFrmUserRightList(parent, args.value(QStringLiteral("key")).toString());
+    });

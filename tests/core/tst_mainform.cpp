@@ -1,0 +1,440 @@
+#include "core/DatabaseBackup.h"
+#include "core/DbTime.h"
+#include "core/FormRegistry.h"
+#include "core/PasswordHash.h"
+#include "core/unt_DataModule.h"
+#include "core/unt_FrmLogin.h"
+#include "core/unt_FrmMain.h"
+#include "core/unt_ShowMessage.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestDb.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+QString msg(const char *key)
+{
+    return ShowMessage->MessageText(QLatin1String(key));
+}
+
+void addUser(QSqlDatabase db, const QString &no, const QString &name, const QString &password,
+             const QList<int> &granted)
+{
+    TestDb::insert(db, QStringLiteral("base_employees"),
+                   {{QStringLiteral("EmployeeNO"), no},
+                    {QStringLiteral("FirstName"), name},
+                    {QStringLiteral("Category"), QStringLiteral("1")},
+                    {QStringLiteral("UserID"), no},
+                    {QStringLiteral("Password"), PasswordHash::hash(password)}});
+    for (int id = 1; id <= 12; ++id)
+        TestDb::insert(db, QStringLiteral("UserRight"),
+                       {{QStringLiteral("userno"), no},
+                        {QStringLiteral("formid"), id},
+                        {QStringLiteral("userright"), granted.contains(id) ? QStringLiteral("1")
+                                                                           : QStringLiteral("2")}});
+}
+
+QStringList enabledButtons(const TFrmMain &form)
+{
+    QStringList names;
+    for (const TFrmMain::Governed &g : TFrmMain::governed())
+        if (form.button(g.control)->isEnabled())
+            names << QLatin1String(g.control);
+    return names;
+}
+
+QStringList allButtons()
+{
+    QStringList names;
+    for (const TFrmMain::Governed &g : TFrmMain::governed())
+        names << QLatin1String(g.control);
+    return names;
+}
+
+// Answers the login dialog of "Log out": types the credentials and presses Login, or presses Exit.
+std::function<int(QDialog *)> answerLogin(const QString &name, const QString &password, bool *mainHidden,
+                                          const TFrmMain *main)
+{
+    return [=](QDialog *d) {
+        *mainHidden = !main->isVisible();
+        if (name.isEmpty()) {
+            d->findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
+        } else {
+            d->findChild<QComboBox *>(QStringLiteral("edtUserName"))->setEditText(name);
+            d->findChild<QLineEdit *>(QStringLiteral("edtPassWord"))->setText(password);
+            d->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        }
+        return d->result();
+    };
+}
+
+QLabel *statusLabel(const TFrmMain &form, const char *name)
+{
+    return form.statusBar()->findChild<QLabel *>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PasswordHash::useMinimalCostForTests(); }
+    void init()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("KARV_HOME", m_home.path().toUtf8());
+        QFile::remove(m_home.filePath(QStringLiteral("connection.ini")));
+        DatabasePath.clear();
+    }
+    void cleanup() { TestDb::destroyDataModule(); }
+
+    void engines_data();
+    void logOutAndInAppliesTheNewUsersRightsAtOnce_data() { engines_data(); }
+    void logOutAndInAppliesTheNewUsersRightsAtOnce();
+    void bannerCountsNewRequestsAndFollowsRightSeven();
+    void noticeLineSplitsAtTheFirstColon_data();
+    void noticeLineSplitsAtTheFirstColon();
+    void governedButtonsOpenTheirFormsAndCheckTheRightAgain();
+    void backupCopiesTheOpenDatabase();
+    void backupFailureLeavesDatabaseAndTargetAlone();
+    void helpOpensTheManualAndLabelThreeFollowsTheSetting();
+    void meterReminderOnlyWithRightFourAndMetersDue_data();
+    void meterReminderOnlyWithRightFourAndMetersDue();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestMainForm::engines_data()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &engine : TestDb::engines())
+        QTest::newRow(qPrintable(engine)) << engine;
+}
+
+void TestMainForm::logOutAndInAppliesTheNewUsersRightsAtOnce()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
+    addUser(db, QStringLiteral("T001"), QStringLiteral("Wang"), QStringLiteral("pw1"), {1, 10});
+    RecordingPresenter p;
+    TFrmMain form;
+    QCOMPARE(form.objectName(), QStringLiteral("FrmMain"));
+    form.show();
+    QCOMPARE(enabledButtons(form), allButtons());
+    QVERIFY(form.findChild<QLabel *>(QStringLiteral("lbAllowToWo_Gen"))->isVisible());
+    const QString adminName =
+        TestDb::scalar(db, QStringLiteral("SELECT FirstName FROM base_employees WHERE EmployeeNO = 'admin'")).toString();
+    QCOMPARE(form.panel(0)->text(), ShowMessage->LoginLabel + adminName);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Main Form"));
+
+    bool hidden = false;
+    p.onDialog = answerLogin(QStringLiteral("T001"), QStringLiteral("pw1"), &hidden, &form);
+    form.sbLogOffClick();
+    QVERIFY(hidden);
+    QVERIFY(form.isVisible());
+    QCOMPARE(CurrentUser.EmployeeNO, QStringLiteral("T001"));
+    QCOMPARE(enabledButtons(form), (QStringList{QStringLiteral("btnWorkOrders"), QStringLiteral("btnReports")}));
+    QVERIFY(!form.findChild<QLabel *>(QStringLiteral("lbAllowToWo_Gen"))->isVisible());
+    QCOMPARE(form.panel(0)->text(), ShowMessage->LoginLabel + QStringLiteral("Wang"));
+    // Disabled buttons stay in view.
+    QVERIFY(form.button("SpeedButton12")->isVisible());
+
+    // Log out and give up: the main window closes.
+    p.onDialog = answerLogin(QString(), QString(), &hidden, &form);
+    form.sbLogOffClick();
+    QVERIFY(!form.isVisible());
+    QVERIFY(p.shown.isEmpty());
+}
+
+void TestMainForm::bannerCountsNewRequestsAndFollowsRightSeven()
+{
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    RecordingPresenter p;
+    {
+        TFrmMain form;
+        form.show();
+        // No new requests: "[0]" and the text, shown whenever right 7 is held.
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lbAllowToWo_Gen"))->text(),
+                 QStringLiteral("[0]") + msg("MESSAGE_WOREQUEST_OPENINFOR"));
+    }
+    int n = 0;
+    for (int status : {1, 1, 2, 8})
+        TestDb::insert(db, QStringLiteral("wo_WORequest"),
+                       {{QStringLiteral("RequestNo"), QStringLiteral("R%1").arg(++n)},
+                        {QStringLiteral("RequestStatus"), status}});
+    TFrmMain form;
+    form.show();
+    auto *banner = form.findChild<QLabel *>(QStringLiteral("lbAllowToWo_Gen"));
+    QCOMPARE(banner->text(), QStringLiteral("[2]") + msg("MESSAGE_WOREQUEST_OPENINFOR"));
+    QTest::mouseClick(banner, Qt::LeftButton);
+    if (FormRegistry::has(QStringLiteral("TFrmWorkOrderRequestList")))
+        QCOMPARE(p.dialogNames.size(), 1);
+    else
+        QCOMPARE(p.shown.size(), 1); // "not available yet"
+    QVERIFY(form.isVisible());
+
+    // Reached without right 7: refused, nothing opens.
+    addUser(db, QStringLiteral("T002"), QStringLiteral("Li"), QStringLiteral("pw"), {1});
+    QVERIFY(dm->VerifyUser(QStringLiteral("T002"), QStringLiteral("pw")));
+    p.shown.clear();
+    p.dialogNames.clear();
+    form.lbAllowToWo_GenClick();
+    QCOMPARE(p.texts(), QStringList{msg("MESSAGE_NOAHTHORISE")});
+    QVERIFY(p.dialogNames.isEmpty());
+}
+
+void TestMainForm::noticeLineSplitsAtTheFirstColon_data()
+{
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("label4");
+    QTest::addColumn<QString>("label3");
+    QTest::newRow("two colons") << "karv CMMS:Version 1.0: build 7" << "karv CMMS" << "Version 1.0: build 7";
+    QTest::newRow("no colon") << "karv CMMS" << "" << "karv CMMS";
+}
+
+void TestMainForm::noticeLineSplitsAtTheFirstColon()
+{
+    QFETCH(QString, notice);
+    QFETCH(QString, label4);
+    QFETCH(QString, label3);
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE sys_multiMessage SET engCaption = :t WHERE MsgNO = 'MESSAGE_BANQUAN'"));
+    q.bindValue(QStringLiteral(":t"), notice);
+    QVERIFY(q.exec());
+    delete ShowMessage;
+    ShowMessage = new TShowMessage(db); // the message table is read once, when the service is made
+    ShowMessage->SetLanguage(2);
+    RecordingPresenter p;
+    TFrmMain form;
+    form.show();
+    QCOMPARE(statusLabel(form, "Label4")->text(), label4);
+    QCOMPARE(statusLabel(form, "Label3")->text(), label3);
+    QCOMPARE(statusLabel(form, "Label3")->x(), statusLabel(form, "Label4")->width() + 224);
+}
+
+void TestMainForm::governedButtonsOpenTheirFormsAndCheckTheRightAgain()
+{
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    RecordingPresenter p;
+    TFrmMain form;
+    form.show();
+    bool hiddenMeanwhile = true;
+    p.onDialog = [&form, &hiddenMeanwhile](QDialog *) {
+        hiddenMeanwhile = hiddenMeanwhile && !form.isVisible();
+        return int(QDialog::Rejected);
+    };
+    const std::pair<const char *, const char *> opened[] = {
+        {"sbtnEmployee", "FrmEmployee"},
+        {"btnPreventive", "FrmPreventiveMaintenance"},
+        {"SpeedButton12", "FrmAdminProperty"},
+        {"SpeedButton3", "FrmChangePassWord"},
+    };
+    for (const auto &[button, dialog] : opened) {
+        p.dialogNames.clear();
+        form.button(button)->click();
+        QCOMPARE(p.dialogNames, QStringList{QLatin1String(dialog)});
+        QVERIFY(form.isVisible());
+    }
+    QVERIFY(hiddenMeanwhile);
+    QVERIFY(p.shown.isEmpty());
+
+    // A function whose form is not in this build says so and the window stays.
+    for (const TFrmMain::Governed &g : TFrmMain::governed()) {
+        if (g.formId == 12 || FormRegistry::has(QLatin1String(g.formClass)))
+            continue;
+        p.shown.clear();
+        form.button(g.control)->click();
+        QCOMPARE(p.shown.size(), 1);
+        QCOMPARE(p.shown.first().icon, QMessageBox::Information);
+        QVERIFY(form.isVisible());
+    }
+
+    // A right withdrawn while the window is shown counts at the click.
+    addUser(db, QStringLiteral("T003"), QStringLiteral("Zhao"), QStringLiteral("pw"), {5});
+    QVERIFY(dm->VerifyUser(QStringLiteral("T003"), QStringLiteral("pw")));
+    QSqlQuery(db).exec(QStringLiteral("UPDATE UserRight SET userright = '2' WHERE userno = 'T003'"));
+    p.shown.clear();
+    p.dialogNames.clear();
+    form.sbtnEmployeeClick();
+    QCOMPARE(p.texts(), QStringList{msg("MESSAGE_NOAHTHORISE")});
+    QVERIFY(p.dialogNames.isEmpty());
+    QVERIFY(!form.button("sbtnEmployee")->isEnabled());
+}
+
+void TestMainForm::backupCopiesTheOpenDatabase()
+{
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    addUser(db, QStringLiteral("T004"), QStringLiteral("Qian"), QStringLiteral("pw"), {1});
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("copy.db"));
+    {
+        QFile old(target); // an older file under the chosen name is replaced
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("not a database");
+    }
+    RecordingPresenter p;
+    TFrmMain form;
+    p.fileNames = {target};
+    form.sbBackupClick();
+    QCOMPARE(p.texts(), QStringList{msg("MESSAGE_DB_BACKUPOK")});
+    QVERIFY(dir.isValid());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("copy.db")});
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backupCopy"));
+        copy.setDatabaseName(target);
+        copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(copy.open());
+        for (const char *table : {"base_employees", "UserRight", "sys_multiMessage", "sys_NormalControlLanguage"}) {
+            const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table));
+            QCOMPARE(TestDb::scalar(copy, count).toInt(), TestDb::scalar(db, count).toInt());
+        }
+        QCOMPARE(TestDb::scalar(copy, QStringLiteral("SELECT FirstName FROM base_employees WHERE EmployeeNO = 'T004'"))
+                     .toString(),
+                 QStringLiteral("Qian"));
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("backupCopy"));
+}
+
+void TestMainForm::backupFailureLeavesDatabaseAndTargetAlone()
+{
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    const int employees = TestDb::scalar(db, QStringLiteral("SELECT COUNT(*) FROM base_employees")).toInt();
+    RecordingPresenter p;
+    TFrmMain form;
+
+    // Cancelled: nothing happens.
+    form.sbBackupClick();
+    QVERIFY(p.shown.isEmpty());
+
+    // A place that cannot be written.
+    QTemporaryDir dir;
+    const QString nowhere = dir.filePath(QStringLiteral("missing/folder/copy.db"));
+    p.fileNames = {nowhere};
+    form.sbBackupClick();
+    QCOMPARE(p.shown.size(), 1);
+    QVERIFY(p.lastText().startsWith(msg("MESSAGE_DB_BACKUPFAIL")));
+    QVERIFY(!QFileInfo::exists(nowhere));
+    QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT COUNT(*) FROM base_employees")).toInt(), employees);
+
+    // The database file in use is never the target.
+    const QString inUse = dir.filePath(QStringLiteral("karv.db"));
+    {
+        QFile f(inUse);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the database in use");
+    }
+    QString why;
+    QVERIFY(!DatabaseBackup::run(db, dm->dialect(), inUse, inUse, &why));
+    QVERIFY(!why.isEmpty());
+    QFile f(inUse);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("the database in use"));
+}
+
+void TestMainForm::helpOpensTheManualAndLabelThreeFollowsTheSetting()
+{
+    TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    RecordingPresenter p;
+    {
+        TFrmMain form;
+        form.button("SpeedButton2")->click();
+        QCOMPARE(p.openedUrls.size(), 1);
+        QVERIFY(p.openedUrls.first().isLocalFile());
+        QVERIFY(p.openedUrls.first().toLocalFile().endsWith(QLatin1String("docs/index.html")));
+        QVERIFY(QFileInfo::exists(p.openedUrls.first().toLocalFile()));
+        // No setting: no link.
+        form.Label3Click();
+        QCOMPARE(p.openedUrls.size(), 1);
+    }
+    const QString ini = m_home.filePath(QStringLiteral("connection.ini"));
+    const std::pair<const char *, bool> links[] = {
+        {"https://plant.example/karv", true}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false}};
+    for (const auto &[link, valid] : links) {
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue(QStringLiteral("connection/weblink"), QLatin1String(link));
+        }
+        p.openedUrls.clear();
+        TFrmMain form;
+        form.show();
+        QTest::mouseClick(statusLabel(form, "Label3"), Qt::LeftButton);
+        QCOMPARE(p.openedUrls.size(), valid ? 1 : 0);
+        if (valid)
+            QCOMPARE(p.openedUrls.first(), QUrl(QLatin1String(link)));
+    }
+}
+
+void TestMainForm::meterReminderOnlyWithRightFourAndMetersDue_data()
+{
+    QTest::addColumn<bool>("rightFour");
+    QTest::addColumn<bool>("meterDue");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("opened");
+    const QStringList both{QStringLiteral("FrmForestPM"), QStringLiteral("FrmPMMeterGeneration")};
+    QTest::newRow("due, generate") << true << true << int(QDialog::Accepted) << both;
+    QTest::newRow("due, cancelled") << true << true << int(QDialog::Rejected) << both.mid(0, 1);
+    QTest::newRow("nothing due") << true << false << int(QDialog::Accepted) << QStringList();
+    QTest::newRow("no right 4") << false << true << int(QDialog::Accepted) << QStringList();
+}
+
+void TestMainForm::meterReminderOnlyWithRightFourAndMetersDue()
+{
+    QFETCH(bool, rightFour);
+    QFETCH(bool, meterDue);
+    QFETCH(int, answer);
+    QFETCH(QStringList, opened);
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    // Stand-ins for the meter forms; they note the count they were given.
+    static int givenCount = -1;
+    givenCount = -1;
+    FormRegistry::add(QStringLiteral("TFrmForestPM"), [](QWidget *parent, const QVariantMap &args) {
+        givenCount = args.value(QStringLiteral("count")).toInt();
+        auto *d = new QDialog(parent);
+        d->setObjectName(QStringLiteral("FrmForestPM"));
+        return d;
+    });
+    FormRegistry::add(QStringLiteral("TFrmPMMeterGeneration"), [](QWidget *parent, const QVariantMap &) {
+        auto *d = new QDialog(parent);
+        d->setObjectName(QStringLiteral("FrmPMMeterGeneration"));
+        return d;
+    });
+    TestDb::insert(db, QStringLiteral("pm_PMMeters"),
+                   {{QStringLiteral("MeterNo"), QStringLiteral("M1")},
+                    {QStringLiteral("TimeBased"), -1},
+                    {QStringLiteral("PMActive"), -1},
+                    {QStringLiteral("TargetStartDate"),
+                     DbTime::value(QDate::currentDate().addDays(meterDue ? -1 : 30))}});
+    if (!rightFour) {
+        addUser(db, QStringLiteral("T005"), QStringLiteral("Sun"), QStringLiteral("pw"), {1, 2, 3});
+        QVERIFY(dm->VerifyUser(QStringLiteral("T005"), QStringLiteral("pw")));
+    }
+    RecordingPresenter p;
+    p.onDialog = [answer](QDialog *d) {
+        return d->objectName() == QLatin1String("FrmForestPM") ? answer : int(QDialog::Accepted);
+    };
+    TFrmMain form;
+    QCOMPARE(p.dialogNames, opened);
+    if (!opened.isEmpty())
+        QCOMPARE(givenCount, 1);
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
