@@ -9,9 +9,11 @@
 #include <QSqlQuery>
 #include <QVector>
 
-namespace WorkOrderRules {
+namespace WorkOrderRules
+{
 
-namespace {
+namespace
+{
 
 QSqlQuery run(QSqlDatabase db, const SqlStatement &s)
 {
@@ -58,13 +60,15 @@ QString numberCounter()
 
 QString NextWorkOrderNo(QSqlDatabase db)
 {
-    const QVariant max = first(db, SqlStatement("SELECT MAX(WorkorderNo) AS MaxWorkOrderNo FROM base_workorders"));
+    const QVariant max =
+        first(db, SqlStatement("SELECT MAX(WorkorderNo) AS MaxWorkOrderNo FROM base_workorders"));
     if (max.isNull() || max.toString().trimmed().isEmpty())
         return formatWorkOrderNo(1);
     return formatWorkOrderNo(max.toString().trimmed().toLongLong() + 1);
 }
 
-QString saveNewOrder(TransactionGuard &tx, QSqlDatabase db, const std::function<void(const QString &)> &insert)
+QString saveNewOrder(TransactionGuard &tx, QSqlDatabase db,
+                     const std::function<void(const QString &)> &insert)
 {
     tx.lockCounter(numberCounter());
     const auto dialect = Dialect::forDatabase(db);
@@ -127,8 +131,9 @@ bool cancellationBlockedByActualSchedule(QSqlDatabase db, const QString &pmType,
     if (pmNo.isEmpty())
         return false;
     if (pmType == QLatin1String("1"))
-        return run(db, SqlStatement("SELECT TypePMgen FROM pm_PMSchedule WHERE PMNo = :no AND TypePMgen = '2'")
-                           .bind(QStringLiteral(":no"), pmNo))
+        return run(db,
+                   SqlStatement("SELECT TypePMgen FROM pm_PMSchedule WHERE PMNo = :no AND TypePMgen = '2'")
+                       .bind(QStringLiteral(":no"), pmNo))
             .next();
     return run(db, SqlStatement("SELECT PMType FROM pm_PMMeters WHERE MeterNo = :no AND PMType = 1")
                        .bind(QStringLiteral(":no"), pmNo))
@@ -144,8 +149,8 @@ double downTimeHours(const QDateTime &start, const QDateTime &end)
 
 std::optional<double> readingAtGeneration(QSqlDatabase db, const QString &meterNo)
 {
-    const QVariant v =
-        first(db, SqlStatement("SELECT MAX(Reading) FROM pm_readings WHERE MeterNo = :no").bind(QStringLiteral(":no"), meterNo));
+    const QVariant v = first(db, SqlStatement("SELECT MAX(Reading) FROM pm_readings WHERE MeterNo = :no")
+                                     .bind(QStringLiteral(":no"), meterNo));
     if (v.isNull())
         return std::nullopt;
     return v.toDouble();
@@ -174,16 +179,18 @@ void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order)
         if (!s.value(0).isNull() && !s.value(1).isNull() && end.isValid())
             next = DbTime::value(end.addDays(qlonglong(s.value(0).toInt()) * s.value(1).toInt()));
         s.finish();
-        run(db, SqlStatement("UPDATE pm_PMSchedule SET ActualCompDate = :done, NextDate = :next WHERE PMNo = :no")
-                    .bind(QStringLiteral(":done"), DbTime::value(end))
-                    .bind(QStringLiteral(":next"), next)
-                    .bind(QStringLiteral(":no"), order.pmNo));
+        run(db,
+            SqlStatement("UPDATE pm_PMSchedule SET ActualCompDate = :done, NextDate = :next WHERE PMNo = :no")
+                .bind(QStringLiteral(":done"), DbTime::value(end))
+                .bind(QStringLiteral(":next"), next)
+                .bind(QStringLiteral(":no"), order.pmNo));
         return;
     }
 
-    QSqlQuery m = run(db, SqlStatement("SELECT IncFreq, TimeBased, FreqUnits, Frequency, PeriodDays FROM pm_PMMeters "
-                                       "WHERE MeterNo = :no AND PMType = 1")
-                              .bind(QStringLiteral(":no"), order.pmNo));
+    QSqlQuery m =
+        run(db, SqlStatement("SELECT IncFreq, TimeBased, FreqUnits, Frequency, PeriodDays FROM pm_PMMeters "
+                             "WHERE MeterNo = :no AND PMType = 1")
+                    .bind(QStringLiteral(":no"), order.pmNo));
     if (!m.next())
         return;
     const double reading = order.meterReading.value_or(0.0);
@@ -193,12 +200,14 @@ void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order)
     const int periodDays = toInt(m.value(4));
     m.finish();
 
-    SqlStatement update("UPDATE pm_PMMeters SET ActCompPMReading = :done, LastPMreading = :last, IncPMDue = :due");
+    SqlStatement update(
+        "UPDATE pm_PMMeters SET ActCompPMReading = :done, LastPMreading = :last, IncPMDue = :due");
     update.bind(QStringLiteral(":done"), order.actCompPMReadingText)
         .bind(QStringLiteral(":last"), reading)
         .bind(QStringLiteral(":due"), incFreq.isNull() ? reading : reading + incFreq.toDouble());
     if (timeBased && end.isValid()) {
-        update += QStringLiteral(", TargetStartDate = :ts, TargetCompDate = :tc, NextDate = :nd, StartDate = :sd");
+        update +=
+            QStringLiteral(", TargetStartDate = :ts, TargetCompDate = :tc, NextDate = :nd, StartDate = :sd");
         update.bind(QStringLiteral(":ts"), DbTime::value(end.addDays(freqDays)))
             .bind(QStringLiteral(":tc"), DbTime::value(end.addDays(freqDays + periodDays - 1)))
             .bind(QStringLiteral(":nd"), DbTime::value(end.addDays(2 * freqDays)))
@@ -303,11 +312,12 @@ Refusal assignmentRefusal(const QString &employeeNo, const QDateTime &start, con
 
 void insertAssignment(QSqlDatabase db, const QString &workOrderNo, const Assignment &a)
 {
-    run(db, SqlStatement("INSERT INTO wo_AssignTo (WONo, EmpNo, StartDate, EndDate) VALUES (:wo, :emp, :s, :e)")
-                .bind(QStringLiteral(":wo"), workOrderNo)
-                .bind(QStringLiteral(":emp"), textOrNull(a.employeeNo))
-                .bind(QStringLiteral(":s"), DbTime::value(a.start))
-                .bind(QStringLiteral(":e"), DbTime::value(a.end)));
+    run(db,
+        SqlStatement("INSERT INTO wo_AssignTo (WONo, EmpNo, StartDate, EndDate) VALUES (:wo, :emp, :s, :e)")
+            .bind(QStringLiteral(":wo"), workOrderNo)
+            .bind(QStringLiteral(":emp"), textOrNull(a.employeeNo))
+            .bind(QStringLiteral(":s"), DbTime::value(a.start))
+            .bind(QStringLiteral(":e"), DbTime::value(a.end)));
 }
 
 void deleteAssignment(QSqlDatabase db, qlonglong assId)
@@ -317,11 +327,12 @@ void deleteAssignment(QSqlDatabase db, qlonglong assId)
 
 QVector<Assignment> assignments(QSqlDatabase db, const QString &workOrderNo)
 {
-    QSqlQuery q = run(db, SqlStatement("SELECT AssignTo.AssId, AssignTo.EmpNo, employees.FirstName, "
-                                       "AssignTo.StartDate, AssignTo.EndDate FROM wo_AssignTo AssignTo "
-                                       "LEFT JOIN base_employees employees ON AssignTo.EmpNo = employees.EmployeeNO "
-                                       "WHERE AssignTo.WONo = :no ORDER BY AssignTo.AssId")
-                              .bind(QStringLiteral(":no"), workOrderNo));
+    QSqlQuery q =
+        run(db, SqlStatement("SELECT AssignTo.AssId, AssignTo.EmpNo, employees.FirstName, "
+                             "AssignTo.StartDate, AssignTo.EndDate FROM wo_AssignTo AssignTo "
+                             "LEFT JOIN base_employees employees ON AssignTo.EmpNo = employees.EmployeeNO "
+                             "WHERE AssignTo.WONo = :no ORDER BY AssignTo.AssId")
+                    .bind(QStringLiteral(":no"), workOrderNo));
     QVector<Assignment> rows;
     while (q.next())
         rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
@@ -333,7 +344,8 @@ void writeAssignments(QSqlDatabase db, const QString &workOrderNo, const QVector
 {
     if (rows.isEmpty())
         return;
-    run(db, SqlStatement("DELETE FROM wo_AssignTo WHERE WONo = :no").bind(QStringLiteral(":no"), workOrderNo));
+    run(db,
+        SqlStatement("DELETE FROM wo_AssignTo WHERE WONo = :no").bind(QStringLiteral(":no"), workOrderNo));
     for (const Assignment &a : rows)
         insertAssignment(db, workOrderNo, a);
 }

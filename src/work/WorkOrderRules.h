@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 #include <optional>
 
@@ -13,7 +14,8 @@ class TransactionGuard;
 // The record rules of a work order that every writer of base_workorders follows (the work-order
 // screen, request conversion, PM generation). No windows here: forms call these inside their
 // transactions and tests call them directly. Every function throws DbError on a database failure.
-namespace WorkOrderRules {
+namespace WorkOrderRules
+{
 
 // Status and type codes with a fixed meaning.
 enum Status { StatusNew = 1, StatusClosed = 2, StatusCancelled = 3, StatusInProgress = 7 };
@@ -34,7 +36,8 @@ QString NextWorkOrderNo(QSqlDatabase db);
 // hands it to `insert`, which writes the row (and its child rows) with it. Should a number collide
 // anyway (a seat that did not take the counter), the insert is undone to a savepoint and retried
 // with the next number, a few times at most. Returns the number saved.
-QString saveNewOrder(TransactionGuard &tx, QSqlDatabase db, const std::function<void(const QString &number)> &insert);
+QString saveNewOrder(TransactionGuard &tx, QSqlDatabase db,
+                     const std::function<void(const QString &number)> &insert);
 
 // Status history: eight-digit sequence (MAX + 1) followed by the two-digit year of `today`.
 QString NextStatusAuditId(QSqlDatabase db, const QDate &today);
@@ -70,5 +73,62 @@ struct ClosedPreventiveOrder {
     QString actCompPMReadingText = QStringLiteral("Yes");
 };
 void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order);
+
+// ---- the work-order screen's rules
+
+// A refusal: the message key to show and the field that gets the focus; empty key = accepted.
+struct Refusal {
+    QString key;
+    QString field;
+    bool accepted() const { return key.isEmpty(); }
+};
+
+// Saving an edited order: the actual end may not be before the actual start.
+Refusal saveDateRefusal(const QDateTime &actualStart, const QDateTime &actualEnd);
+// Closing: both actual dates are needed and the start may not be after the end.
+Refusal closeDateRefusal(const QDateTime &actualStart, const QDateTime &actualEnd);
+
+// What choosing a status on the closing tab does to the order's other fields and controls.
+struct StatusEffect {
+    bool clearActualDates = false; // status 2 on an order that is not of type 7
+    bool clearCloser = false;      // back to 1 from 1 or 2: the closing is undone
+    bool setCloser = false;        // status 2: the user closes it
+    bool actualDatesEditable = false;
+    bool calcActualEnabled = false;
+    bool closeButton = false;       // "Close WO" instead of "Save"
+    bool pmTargetsEditable = false; // status 2 on a type-7 order
+};
+StatusEffect statusChangeEffect(int previous, int next, int type);
+
+// Hours between the actual dates as the closing tab shows them ("%.2f").
+QString downTimeText(const QDateTime &start, const QDateTime &end);
+// The first labour start and the last labour end of an order (invalid when none).
+std::pair<QDateTime, QDateTime> actualDatesFromLabour(QSqlDatabase db, const QString &workOrderNo);
+
+// Re-opening a closed or cancelled order, inside the caller's transaction: back to status 1 with a
+// status-history row.
+void ReopenOrder(QSqlDatabase db, const QString &workOrderNo, const QString &employeeNo, const QDate &today);
+
+// An assignment of a technician: employee chosen, valid start and end, end not before start.
+Refusal assignmentRefusal(const QString &employeeNo, const QDateTime &start, const QDateTime &end);
+struct Assignment {
+    qlonglong id = 0; // AssId; 0 for a row not yet stored
+    QString employeeNo;
+    QString employeeName;
+    QDateTime start;
+    QDateTime end;
+};
+void insertAssignment(QSqlDatabase db, const QString &workOrderNo, const Assignment &a);
+void deleteAssignment(QSqlDatabase db, qlonglong assId);
+QVector<Assignment> assignments(QSqlDatabase db, const QString &workOrderNo);
+// The rows kept on screen for an order saved just now: replaces the order's assignments.
+void writeAssignments(QSqlDatabase db, const QString &workOrderNo, const QVector<Assignment> &rows);
+
+// The meter of a meter-based order shows both readings when it is a PM-type-1 incremental meter.
+bool meterShowsReadings(QSqlDatabase db, const QString &pmType, const QString &pmNo);
+// The MeterType of a meter ("" when there is none).
+QString meterType(QSqlDatabase db, const QString &meterNo);
+// Whether an asset has meters (the "Meter Reading" button of a closing order).
+bool assetHasMeters(QSqlDatabase db, const QString &assetNo);
 
 } // namespace WorkOrderRules

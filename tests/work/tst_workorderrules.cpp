@@ -40,7 +40,10 @@ private:
     static void addOrder(QSqlDatabase db, const QString &no, int status = 1, int type = 3)
     {
         TestDb::insert(db, "base_workorders",
-                       {{"WorkorderNo", no}, {"WorkStatus", status}, {"WorkType", type}, {"WOTrade", 1},
+                       {{"WorkorderNo", no},
+                        {"WorkStatus", status},
+                        {"WorkType", type},
+                        {"WOTrade", 1},
                         {"ProblemDescription", "leak"}});
     }
 };
@@ -51,9 +54,12 @@ void TestWorkOrderRules::numbersFollowTheHighestStored_data()
     QTest::addColumn<QString>("existing");
     QTest::addColumn<QString>("expected");
     for (const QString &e : TestDb::engines()) {
-        QTest::newRow(qPrintable(e + " empty")) << e << "" << "0000000001";
-        QTest::newRow(qPrintable(e + " after 99")) << e << "0000000099" << "0000000100";
-        QTest::newRow(qPrintable(e + " eleven digits")) << e << "9999999999" << "10000000000";
+        QTest::newRow(qPrintable(e + " empty")) << e << ""
+                                                << "0000000001";
+        QTest::newRow(qPrintable(e + " after 99")) << e << "0000000099"
+                                                   << "0000000100";
+        QTest::newRow(qPrintable(e + " eleven digits")) << e << "9999999999"
+                                                        << "10000000000";
     }
 }
 
@@ -71,7 +77,10 @@ void TestWorkOrderRules::numbersFollowTheHighestStored()
     const QString saved = saveNewOrder(tx, db, [&](const QString &no) { addOrder(db, no); });
     tx.commit();
     QCOMPARE(saved, expected);
-    QCOMPARE(TestDb::scalar(db, "SELECT COUNT(*) FROM base_workorders WHERE WorkorderNo = :n", {{":n", expected}}).toInt(), 1);
+    QCOMPARE(
+        TestDb::scalar(db, "SELECT COUNT(*) FROM base_workorders WHERE WorkorderNo = :n", {{":n", expected}})
+            .toInt(),
+        1);
 }
 
 void TestWorkOrderRules::collidingNumberIsRetriedNotSavedOver()
@@ -92,7 +101,9 @@ void TestWorkOrderRules::collidingNumberIsRetriedNotSavedOver()
     QCOMPARE(calls, 2);
     QCOMPARE(saved, QString("0000000007"));
     QCOMPARE(TestDb::scalar(db, "SELECT COUNT(*) FROM base_workorders").toInt(), 2);
-    QCOMPARE(TestDb::scalar(db, "SELECT WorkStatus FROM base_workorders WHERE WorkorderNo = '0000000007'").toInt(), 1);
+    QCOMPARE(
+        TestDb::scalar(db, "SELECT WorkStatus FROM base_workorders WHERE WorkorderNo = '0000000007'").toInt(),
+        1);
 }
 
 void TestWorkOrderRules::statusAuditIdCarriesSequenceAndYear()
@@ -108,7 +119,8 @@ void TestWorkOrderRules::statusAuditIdCarriesSequenceAndYear()
     tx.commit();
     QCOMPARE(NextStatusAuditId(db, day), QString("0000000326"));
     QCOMPARE(TestDb::scalar(db, "SELECT MAX(ID) FROM wo_WOStatusAudit").toString(), QString("0000000227"));
-    QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT DT FROM wo_WOStatusAudit WHERE ID = '0000000126'")), day);
+    QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT DT FROM wo_WOStatusAudit WHERE ID = '0000000126'")),
+             day);
 }
 
 void TestWorkOrderRules::cancellingIsBlockedOnlyForActualCompletionSchedules()
@@ -137,8 +149,9 @@ void TestWorkOrderRules::closingPreventiveOrderAdvancesActualSchedule()
     UpdatePmSourceAtClose(db, {"1", "PM2", QDateTime(QDate(2026, 3, 10), QTime(16, 30)), std::nullopt});
     QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT NextDate FROM pm_PMSchedule WHERE PMNo = 'PM1'")),
              QDate(2026, 3, 24));
-    QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT ActualCompDate FROM pm_PMSchedule WHERE PMNo = 'PM1'")),
-             QDate(2026, 3, 10));
+    QCOMPARE(
+        DbTime::toDate(TestDb::scalar(db, "SELECT ActualCompDate FROM pm_PMSchedule WHERE PMNo = 'PM1'")),
+        QDate(2026, 3, 10));
     QVERIFY(TestDb::scalar(db, "SELECT NextDate FROM pm_PMSchedule WHERE PMNo = 'PM2'").isNull());
 }
 
@@ -147,15 +160,22 @@ void TestWorkOrderRules::closingMeterOrderMovesMeterAndExtraTasks()
     QFETCH(QString, engine);
     QSqlDatabase db = TestDb::createDataModule(engine);
     TestDb::insert(db, "pm_PMMeters",
-                   {{"MeterNo", "M1"}, {"PMType", 1}, {"IncFreq", 500.0}, {"TimeBased", -1}, {"FreqUnits", 1},
-                    {"Frequency", 30}, {"PeriodDays", 3}});
-    TestDb::insert(db, "pm_MultiplePMMeter", {{"MPMNo", "M1"}, {"MSeq", 2}, {"NextDate", "2026-01-01 00:00:00"}});
+                   {{"MeterNo", "M1"},
+                    {"PMType", 1},
+                    {"IncFreq", 500.0},
+                    {"TimeBased", -1},
+                    {"FreqUnits", 1},
+                    {"Frequency", 30},
+                    {"PeriodDays", 3}});
+    TestDb::insert(db, "pm_MultiplePMMeter",
+                   {{"MPMNo", "M1"}, {"MSeq", 2}, {"NextDate", "2026-01-01 00:00:00"}});
     TestDb::insert(db, "pm_MultiplePMMeter", {{"MPMNo", "M1"}, {"MSeq", 3}});
     UpdatePmSourceAtClose(db, {"2", "M1", QDateTime(QDate(2026, 3, 1), QTime(9, 0)), 1200.0});
     QCOMPARE(TestDb::scalar(db, "SELECT LastPMreading FROM pm_PMMeters").toDouble(), 1200.0);
     QCOMPARE(TestDb::scalar(db, "SELECT IncPMDue FROM pm_PMMeters").toDouble(), 1700.0);
     QCOMPARE(TestDb::scalar(db, "SELECT ActCompPMReading FROM pm_PMMeters").toString(), QString("Yes"));
-    QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT TargetStartDate FROM pm_PMMeters")), QDate(2026, 3, 31));
+    QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT TargetStartDate FROM pm_PMMeters")),
+             QDate(2026, 3, 31));
     QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT TargetCompDate FROM pm_PMMeters")), QDate(2026, 4, 2));
     QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT NextDate FROM pm_PMMeters")), QDate(2026, 4, 30));
     QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT NextDate FROM pm_MultiplePMMeter WHERE MSeq = 2")),
