@@ -1,10 +1,16 @@
+#include "core/DbError.h"
 #include "core/DbTime.h"
+#include "core/Dialect.h"
 #include "core/TransactionGuard.h"
 #include "core/unt_DataModule.h"
 #include "support/TestDb.h"
 #include "work/WorkOrderRules.h"
 
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 
 using namespace WorkOrderRules;
 
@@ -29,6 +35,7 @@ private slots:
     void meterReadingTest_data();
     void meterReadingTest();
     void downTimeIsSignedHours();
+    void twoSeatsSavingAtOnceGetDifferentNumbers();
 
 private:
     static void engineData()
@@ -213,6 +220,71 @@ void TestWorkOrderRules::downTimeIsSignedHours()
     QCOMPARE(downTimeHours(a, a.addSecs(90 * 60)), 1.5);
     QCOMPARE(downTimeHours(a.addSecs(3600), a), -1.0);
     QCOMPARE(downTimeHours(QDateTime(), a), 0.0);
+}
+
+void TestWorkOrderRules::twoSeatsSavingAtOnceGetDifferentNumbers()
+{
+    if (!TestDb::engines().contains("postgres"))
+        QSKIP("needs a PostgreSQL server (KARV_TEST_PG)");
+    QSqlDatabase db = TestDb::createDataModule("postgres");
+    QSqlQuery path(db);
+    QVERIFY(path.exec("SHOW search_path") && path.next());
+    const QString searchPath = path.value(0).toString();
+    const QString mainConnection = db.connectionName();
+
+    // The first seat holds the counter in an open transaction while the second seat saves.
+    std::atomic<bool> firstHolds{false};
+    std::atomic<qint64> secondTookCounterAt{-1};
+    QString second;
+    QString secondError;
+    QElapsedTimer clock;
+    clock.start();
+    QThread *seat = QThread::create([&] {
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(mainConnection, "second_seat");
+            QSqlQuery q(other);
+            if (!other.open() || !q.exec("SET search_path TO " + searchPath)) {
+                secondError = other.lastError().text();
+                return;
+            }
+            while (!firstHolds)
+                QThread::msleep(5);
+            try {
+                q.exec("BEGIN");
+                Dialect::forDatabase(other)->lockCounter(other, numberCounter());
+                secondTookCounterAt = clock.elapsed();
+                second = NextWorkOrderNo(other);
+                QSqlQuery insert(other);
+                insert.prepare(
+                    "INSERT INTO base_workorders (WorkorderNo, WorkStatus, WOTrade, ProblemDescription) "
+                    "VALUES (:no, 1, 1, 'second seat')");
+                insert.bindValue(":no", second);
+                if (!insert.exec() || !q.exec("COMMIT"))
+                    secondError = insert.lastError().text();
+            } catch (const DbError &e) {
+                secondError = e.text();
+            }
+        }
+        QSqlDatabase::removeDatabase("second_seat");
+    });
+    seat->start();
+    QString first;
+    qint64 firstCommittedAt = 0;
+    {
+        TransactionGuard tx(db);
+        first = saveNewOrder(tx, db, [&](const QString &no) { addOrder(db, no); });
+        firstHolds = true;
+        QThread::msleep(300);
+        firstCommittedAt = clock.elapsed();
+        tx.commit();
+    }
+    QVERIFY(seat->wait(30000));
+    delete seat;
+    QVERIFY2(secondError.isEmpty(), qPrintable(secondError));
+    QVERIFY(secondTookCounterAt >= firstCommittedAt);
+    QCOMPARE(first, QString("0000000001"));
+    QCOMPARE(second, QString("0000000002"));
+    QCOMPARE(TestDb::scalar(db, "SELECT COUNT(*) FROM base_workorders").toInt(), 2);
 }
 
 QTEST_MAIN(TestWorkOrderRules)
