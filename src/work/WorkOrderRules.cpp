@@ -3,7 +3,7 @@
 #include "core/DbError.h"
 #include "core/DbTime.h"
 #include "core/Dialect.h"
-#include "core/SqlStatement.h"
+#include "core/SqlExec.h"
 #include "core/TransactionGuard.h"
 
 #include <QSqlQuery>
@@ -14,27 +14,6 @@ namespace WorkOrderRules
 
 namespace
 {
-
-QSqlQuery run(QSqlDatabase db, const SqlStatement &s)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool ok = q.prepare(s.sql);
-    if (ok) {
-        for (const auto &b : s.bindings)
-            q.bindValue(b.first, b.second);
-        ok = q.exec();
-    }
-    if (!ok)
-        throw DbError(q.lastError());
-    return q;
-}
-
-QVariant first(QSqlDatabase db, const SqlStatement &s)
-{
-    QSqlQuery q = run(db, s);
-    return q.next() ? q.value(0) : QVariant();
-}
 
 int toInt(const QVariant &v)
 {
@@ -61,7 +40,7 @@ QString numberCounter()
 QString NextWorkOrderNo(QSqlDatabase db)
 {
     const QVariant max =
-        first(db, SqlStatement("SELECT MAX(WorkorderNo) AS MaxWorkOrderNo FROM base_workorders"));
+        firstValue(db, SqlStatement("SELECT MAX(WorkorderNo) AS MaxWorkOrderNo FROM base_workorders"));
     if (max.isNull() || max.toString().trimmed().isEmpty())
         return formatWorkOrderNo(1);
     return formatWorkOrderNo(max.toString().trimmed().toLongLong() + 1);
@@ -96,7 +75,7 @@ QString saveNewOrder(TransactionGuard &tx, QSqlDatabase db,
 QString NextStatusAuditId(QSqlDatabase db, const QDate &today)
 {
     // Identifiers are fixed width with the sequence first, so the highest key holds the highest sequence.
-    const QVariant max = first(db, SqlStatement("SELECT MAX(ID) FROM wo_WOStatusAudit"));
+    const QVariant max = firstValue(db, SqlStatement("SELECT MAX(ID) FROM wo_WOStatusAudit"));
     const qlonglong next = max.isNull() ? 1 : max.toString().left(8).toLongLong() + 1;
     return QString::number(next).rightJustified(8, QLatin1Char('0')) +
            QString::number(today.year() % 100).rightJustified(2, QLatin1Char('0'));
@@ -106,7 +85,7 @@ void RecordStatusChange(QSqlDatabase db, const QString &workOrderNo, int status,
                         const QDate &today)
 {
     Dialect::forDatabase(db)->lockCounter(db, QStringLiteral("wo_WOStatusAudit.ID"));
-    run(db, SqlStatement("INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) "
+    execStatement(db, SqlStatement("INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) "
                          "VALUES (:id, :wo, :st, :dt, :emp)")
                 .bind(QStringLiteral(":id"), NextStatusAuditId(db, today))
                 .bind(QStringLiteral(":wo"), workOrderNo)
@@ -119,7 +98,7 @@ void RecordCancellation(TransactionGuard &tx, QSqlDatabase db, const QString &wo
                         const QString &employeeNo, const QDate &today)
 {
     tx.trySavepoint([&] {
-        run(db, SqlStatement("INSERT INTO wo_WOCancel (CLWONo, CLEmpNo, CLDate) VALUES (:wo, :emp, :dt)")
+        execStatement(db, SqlStatement("INSERT INTO wo_WOCancel (CLWONo, CLEmpNo, CLDate) VALUES (:wo, :emp, :dt)")
                     .bind(QStringLiteral(":wo"), workOrderNo)
                     .bind(QStringLiteral(":emp"), textOrNull(employeeNo))
                     .bind(QStringLiteral(":dt"), DbTime::value(today)));
@@ -131,11 +110,11 @@ bool cancellationBlockedByActualSchedule(QSqlDatabase db, const QString &pmType,
     if (pmNo.isEmpty())
         return false;
     if (pmType == QLatin1String("1"))
-        return run(db,
+        return execStatement(db,
                    SqlStatement("SELECT TypePMgen FROM pm_PMSchedule WHERE PMNo = :no AND TypePMgen = '2'")
                        .bind(QStringLiteral(":no"), pmNo))
             .next();
-    return run(db, SqlStatement("SELECT PMType FROM pm_PMMeters WHERE MeterNo = :no AND PMType = 1")
+    return execStatement(db, SqlStatement("SELECT PMType FROM pm_PMMeters WHERE MeterNo = :no AND PMType = 1")
                        .bind(QStringLiteral(":no"), pmNo))
         .next();
 }
@@ -149,7 +128,7 @@ double downTimeHours(const QDateTime &start, const QDateTime &end)
 
 std::optional<double> readingAtGeneration(QSqlDatabase db, const QString &meterNo)
 {
-    const QVariant v = first(db, SqlStatement("SELECT MAX(Reading) FROM pm_readings WHERE MeterNo = :no")
+    const QVariant v = firstValue(db, SqlStatement("SELECT MAX(Reading) FROM pm_readings WHERE MeterNo = :no")
                                      .bind(QStringLiteral(":no"), meterNo));
     if (v.isNull())
         return std::nullopt;
@@ -170,7 +149,7 @@ void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order)
 {
     const QDate end = order.actualEnd.date();
     if (order.pmType == QLatin1String("1")) {
-        QSqlQuery s = run(db, SqlStatement("SELECT FreqUnits, Frequency FROM pm_PMSchedule "
+        QSqlQuery s = execStatement(db, SqlStatement("SELECT FreqUnits, Frequency FROM pm_PMSchedule "
                                            "WHERE TypePMgen = '2' AND PMNo = :no")
                                   .bind(QStringLiteral(":no"), order.pmNo));
         if (!s.next())
@@ -179,7 +158,7 @@ void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order)
         if (!s.value(0).isNull() && !s.value(1).isNull() && end.isValid())
             next = DbTime::value(end.addDays(qlonglong(s.value(0).toInt()) * s.value(1).toInt()));
         s.finish();
-        run(db,
+        execStatement(db,
             SqlStatement("UPDATE pm_PMSchedule SET ActualCompDate = :done, NextDate = :next WHERE PMNo = :no")
                 .bind(QStringLiteral(":done"), DbTime::value(end))
                 .bind(QStringLiteral(":next"), next)
@@ -188,7 +167,7 @@ void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order)
     }
 
     QSqlQuery m =
-        run(db, SqlStatement("SELECT IncFreq, TimeBased, FreqUnits, Frequency, PeriodDays FROM pm_PMMeters "
+        execStatement(db, SqlStatement("SELECT IncFreq, TimeBased, FreqUnits, Frequency, PeriodDays FROM pm_PMMeters "
                              "WHERE MeterNo = :no AND PMType = 1")
                     .bind(QStringLiteral(":no"), order.pmNo));
     if (!m.next())
@@ -215,11 +194,11 @@ void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order)
     }
     update += QStringLiteral(" WHERE MeterNo = :no");
     update.bind(QStringLiteral(":no"), order.pmNo);
-    run(db, update);
+    execStatement(db, update);
 
     if (timeBased && end.isValid()) {
         // Each extra task falls due its own number of intervals after the completion.
-        QSqlQuery rows = run(db, SqlStatement("SELECT Mpmid, MSeq FROM pm_MultiplePMMeter "
+        QSqlQuery rows = execStatement(db, SqlStatement("SELECT Mpmid, MSeq FROM pm_MultiplePMMeter "
                                               "WHERE MPMNo = :no AND NextDate IS NOT NULL")
                                      .bind(QStringLiteral(":no"), order.pmNo));
         QVector<std::pair<qlonglong, int>> extra;
@@ -227,7 +206,7 @@ void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order)
             extra.append({rows.value(0).toLongLong(), toInt(rows.value(1))});
         rows.finish();
         for (const auto &row : extra)
-            run(db, SqlStatement("UPDATE pm_MultiplePMMeter SET NextDate = :nd WHERE Mpmid = :id")
+            execStatement(db, SqlStatement("UPDATE pm_MultiplePMMeter SET NextDate = :nd WHERE Mpmid = :id")
                         .bind(QStringLiteral(":nd"), DbTime::value(end.addDays(freqDays * row.second)))
                         .bind(QStringLiteral(":id"), row.first));
     }
@@ -282,7 +261,7 @@ QString downTimeText(const QDateTime &start, const QDateTime &end)
 
 std::pair<QDateTime, QDateTime> actualDatesFromLabour(QSqlDatabase db, const QString &workOrderNo)
 {
-    QSqlQuery q = run(db, SqlStatement("SELECT MIN(StartDate), MAX(EndDate) FROM base_workorderlabor "
+    QSqlQuery q = execStatement(db, SqlStatement("SELECT MIN(StartDate), MAX(EndDate) FROM base_workorderlabor "
                                        "WHERE WorkorderNo = :no")
                               .bind(QStringLiteral(":no"), workOrderNo));
     if (!q.next())
@@ -292,7 +271,7 @@ std::pair<QDateTime, QDateTime> actualDatesFromLabour(QSqlDatabase db, const QSt
 
 void ReopenOrder(QSqlDatabase db, const QString &workOrderNo, const QString &employeeNo, const QDate &today)
 {
-    run(db, SqlStatement("UPDATE base_workorders SET WorkStatus = 1 WHERE WorkorderNo = :no")
+    execStatement(db, SqlStatement("UPDATE base_workorders SET WorkStatus = 1 WHERE WorkorderNo = :no")
                 .bind(QStringLiteral(":no"), workOrderNo));
     RecordStatusChange(db, workOrderNo, StatusNew, employeeNo, today);
 }
@@ -312,7 +291,7 @@ Refusal assignmentRefusal(const QString &employeeNo, const QDateTime &start, con
 
 void insertAssignment(QSqlDatabase db, const QString &workOrderNo, const Assignment &a)
 {
-    run(db,
+    execStatement(db,
         SqlStatement("INSERT INTO wo_AssignTo (WONo, EmpNo, StartDate, EndDate) VALUES (:wo, :emp, :s, :e)")
             .bind(QStringLiteral(":wo"), workOrderNo)
             .bind(QStringLiteral(":emp"), textOrNull(a.employeeNo))
@@ -322,13 +301,13 @@ void insertAssignment(QSqlDatabase db, const QString &workOrderNo, const Assignm
 
 void deleteAssignment(QSqlDatabase db, qlonglong assId)
 {
-    run(db, SqlStatement("DELETE FROM wo_AssignTo WHERE AssId = :id").bind(QStringLiteral(":id"), assId));
+    execStatement(db, SqlStatement("DELETE FROM wo_AssignTo WHERE AssId = :id").bind(QStringLiteral(":id"), assId));
 }
 
 QVector<Assignment> assignments(QSqlDatabase db, const QString &workOrderNo)
 {
     QSqlQuery q =
-        run(db, SqlStatement("SELECT AssignTo.AssId, AssignTo.EmpNo, employees.FirstName, "
+        execStatement(db, SqlStatement("SELECT AssignTo.AssId, AssignTo.EmpNo, employees.FirstName, "
                              "AssignTo.StartDate, AssignTo.EndDate FROM wo_AssignTo AssignTo "
                              "LEFT JOIN base_employees employees ON AssignTo.EmpNo = employees.EmployeeNO "
                              "WHERE AssignTo.WONo = :no ORDER BY AssignTo.AssId")
@@ -344,7 +323,7 @@ void writeAssignments(QSqlDatabase db, const QString &workOrderNo, const QVector
 {
     if (rows.isEmpty())
         return;
-    run(db,
+    execStatement(db,
         SqlStatement("DELETE FROM wo_AssignTo WHERE WONo = :no").bind(QStringLiteral(":no"), workOrderNo));
     for (const Assignment &a : rows)
         insertAssignment(db, workOrderNo, a);
@@ -354,7 +333,7 @@ bool meterShowsReadings(QSqlDatabase db, const QString &pmType, const QString &p
 {
     if (pmNo.isEmpty() || pmType.trimmed() != QLatin1String("2"))
         return false;
-    QSqlQuery q = run(db, SqlStatement("SELECT MeterType, PMType FROM pm_PMMeters WHERE MeterNo = :no")
+    QSqlQuery q = execStatement(db, SqlStatement("SELECT MeterType, PMType FROM pm_PMMeters WHERE MeterNo = :no")
                               .bind(QStringLiteral(":no"), pmNo));
     if (!q.next())
         return false;
@@ -365,7 +344,7 @@ QString meterType(QSqlDatabase db, const QString &meterNo)
 {
     if (meterNo.isEmpty())
         return {};
-    return first(db, SqlStatement("SELECT MeterType FROM pm_PMMeters WHERE MeterNo = :no")
+    return firstValue(db, SqlStatement("SELECT MeterType FROM pm_PMMeters WHERE MeterNo = :no")
                          .bind(QStringLiteral(":no"), meterNo))
         .toString()
         .trimmed();
@@ -375,7 +354,7 @@ bool assetHasMeters(QSqlDatabase db, const QString &assetNo)
 {
     if (assetNo.isEmpty())
         return false;
-    return first(db, SqlStatement("SELECT COUNT(AssetNo) FROM pm_PMMeters WHERE AssetNo = :no")
+    return firstValue(db, SqlStatement("SELECT COUNT(AssetNo) FROM pm_PMMeters WHERE AssetNo = :no")
                          .bind(QStringLiteral(":no"), assetNo))
                .toInt() > 0;
 }

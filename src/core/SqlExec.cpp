@@ -1,0 +1,24 @@
+#include "SqlExec.h"
+
+#include "DbError.h"
+
+QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool forwardOnly)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(forwardOnly);
+    bool ok = q.prepare(statement.sql);
+    if (ok) {
+        for (const auto &b : statement.bindings)
+            q.bindValue(b.first, b.second);
+        ok = q.exec();
+    }
+    if (!ok)
+        throw DbError(q.lastError());
+    return q;
+}
+
+QVariant firstValue(QSqlDatabase db, const SqlStatement &statement)
+{
+    QSqlQuery q = execStatement(db, statement);
+    return q.next() ? q.value(0) : QVariant();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "SqlStatement.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+// Runs a statement on a connection (forward-only by default). Throws DbError with the engine's text.
+QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool forwardOnly = true);
+// First column of the first row, or a null value when there is no row.
+QVariant firstValue(QSqlDatabase db, const SqlStatement &statement);
