@@ -1,4 +1,7 @@
 #include "DemoData.h"
+#include "DemoDataAssets.h"
+#include "DemoDataMasters.h"
+#include "DemoDataWork.h"
 
 #include "../core/DbError.h"
 #include "../core/DbTime.h"
@@ -686,6 +689,9 @@ void fill(QSqlDatabase db)
     store.openingStock();
     Works works(w, store);
     works.orders();
+    DemoDataMasters::fill(db);
+    DemoDataAssets::fill(db);
+    DemoDataWork::fill(db);
     tx.commit();
 }
 

@@ -39,6 +39,8 @@ void type(QWidget *form, const char *edit, const QString &text)
 {
     auto *e = child<QLineEdit>(form, edit);
     e->selectAll();
+    if (!e->text().isEmpty())
+        QTest::keyClick(e, Qt::Key_Backspace);
     QTest::keyClicks(e, text);
 }
 
