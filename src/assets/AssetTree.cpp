@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <vector>
 
 namespace {
 
@@ -59,35 +60,42 @@ void AssetTree::assemble(const QVector<LocationRow> &locations, const QVector<As
 
     // Top assets by location and children by parent, each list in the assets' (number) order.
     QHash<QString, QVector<int>> topByLocation, childrenByParent;
+    topByLocation.reserve(locations.size());
+    childrenByParent.reserve(assets.size() / 2);
+    QVector<QString> keys(assets.size());
     for (int i = 0; i < assets.size(); ++i) {
         const AssetRow &a = assets.at(i);
+        keys[i] = fold(a.number);
         if (a.linked)
             childrenByParent[fold(a.parent)].append(i);
         else
             topByLocation[fold(a.location)].append(i);
     }
 
-    QHash<QString, bool> shown; // an asset appears once, whatever the links say
+    // Asset numbers are unique, so an asset appears once; the mark also stops a damaged loop of links.
+    std::vector<char> shown(assets.size(), 0);
+    QVector<std::pair<int, int>> stack;
     auto addAsset = [&](int assetIndex, int parentNode) {
         // Depth-first with an explicit stack, so a deep chain cannot exhaust the call stack.
-        QVector<std::pair<int, int>> stack{{assetIndex, parentNode}};
+        stack.append({assetIndex, parentNode});
         while (!stack.isEmpty()) {
             const auto [ai, pn] = stack.takeLast();
-            const AssetRow &a = assets.at(ai);
-            const QString key = fold(a.number);
-            if (shown.contains(key))
+            if (shown[ai])
                 continue;
-            shown.insert(key, true);
+            shown[ai] = 1;
+            const AssetRow &a = assets.at(ai);
             Node n;
             n.key = a.number;
             n.description = a.description;
             n.parent = pn;
-            m_nodes.append(n);
+            n.row = m_nodes[pn].children.size();
+            m_nodes.append(std::move(n));
             const int self = m_nodes.size() - 1;
             m_nodes[pn].children.append(self);
-            const QVector<int> kids = childrenByParent.value(key);
-            for (int k = kids.size() - 1; k >= 0; --k)
-                stack.append({kids.at(k), self});
+            const auto kids = childrenByParent.constFind(keys.at(ai));
+            if (kids != childrenByParent.constEnd())
+                for (int k = kids->size() - 1; k >= 0; --k)
+                    stack.append({kids->at(k), self});
         }
     };
 
@@ -96,11 +104,14 @@ void AssetTree::assemble(const QVector<LocationRow> &locations, const QVector<As
         n.key = l.number;
         n.description = l.description;
         n.isLocation = true;
-        m_nodes.append(n);
+        n.row = m_roots.size();
+        m_nodes.append(std::move(n));
         const int self = m_nodes.size() - 1;
         m_roots.append(self);
-        for (int ai : topByLocation.value(fold(l.number)))
-            addAsset(ai, self);
+        const auto top = topByLocation.constFind(fold(l.number));
+        if (top != topByLocation.constEnd())
+            for (int ai : *top)
+                addAsset(ai, self);
     }
 }
 

@@ -15,6 +15,7 @@ public:
         QString description;
         bool isLocation = false;
         int parent = -1;      // index of the parent node, -1 for a location
+        int row = 0;          // position among its parent's children (or among the locations)
         QVector<int> children; // indexes, in order
         // "key[description]", the text a node shows.
         QString text() const { return key + QLatin1Char('[') + description + QLatin1Char(']'); }

@@ -7,18 +7,17 @@
 #include "ui_unt_FrmAssetTree.h"
 
 #include <QApplication>
-#include <QTreeWidget>
+#include <QTreeView>
 
 TFrmAssetTree::TFrmAssetTree(QWidget *parent, int mode)
     : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmAssetTree>())
 {
     ui->setupUi(this);
-    ui->tvAssets->setColumnCount(1);
-    ui->tvAssets->setHeaderLabels({QStringLiteral("Locations and Assets")});
-    ui->tvAssets->setUniformRowHeights(true);
-    connect(ui->tvAssets, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { nodeClicked(item); });
-    connect(ui->tvAssets, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *item) { nodeClicked(item); });
+    m_model = new AssetTreeModel(this);
+    ui->tvAssets->setModel(m_model);
+    connect(ui->tvAssets, &QAbstractItemView::clicked, this, &TFrmAssetTree::nodeClicked);
+    connect(ui->tvAssets->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { nodeClicked(current); });
     connect(ui->btnAddToWO, &QPushButton::clicked, this, &TFrmAssetTree::btnAddToWOClick);
     connect(ui->btnAddAsset, &QPushButton::clicked, this, &TFrmAssetTree::btnAddAssetClick);
     connect(ui->btnFindAsset, &QPushButton::clicked, this, &TFrmAssetTree::btnFindAssetClick);
@@ -45,37 +44,25 @@ void TFrmAssetTree::SetTreeMode(int mode)
 void TFrmAssetTree::BuildAssetTree()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ui->tvAssets->clear();
-    m_items.clear();
+    AssetTree tree;
     try {
-        m_tree.load();
+        tree.load();
     } catch (const DbError &e) {
         QApplication::restoreOverrideCursor();
+        m_model->setTree(AssetTree());
         ShowErrorAndRollback(e.text());
         return;
     }
-    // Nodes come parent before child, so each item's parent exists when it is made.
-    m_items.resize(m_tree.size());
-    QList<QTreeWidgetItem *> roots;
-    for (int i = 0; i < m_tree.size(); ++i) {
-        const AssetTree::Node &n = m_tree.node(i);
-        auto *item = new QTreeWidgetItem(QStringList{n.text()});
-        item->setData(0, Qt::UserRole, i);
-        m_items[i] = item;
-        if (n.parent < 0)
-            roots.append(item);
-        else
-            m_items[n.parent]->addChild(item);
-    }
-    ui->tvAssets->addTopLevelItems(roots);
+    m_model->setTree(std::move(tree));
     QApplication::restoreOverrideCursor();
 }
 
-void TFrmAssetTree::nodeClicked(QTreeWidgetItem *item)
+void TFrmAssetTree::nodeClicked(const QModelIndex &index)
 {
-    if (!item || !item->parent())
+    const int node = m_model->nodeOf(index);
+    if (node < 0 || tree().node(node).isLocation)
         return;
-    showAsset(AssetTree::keyOfText(item->text(0)));
+    showAsset(tree().node(node).key);
 }
 
 bool TFrmAssetTree::showAsset(const QString &asset)
@@ -119,12 +106,12 @@ void TFrmAssetTree::btnAddToWOClick()
 
 void TFrmAssetTree::selectNode(const QString &asset)
 {
-    const int node = m_tree.find(asset);
-    if (node < 0 || node >= m_items.size())
+    const QModelIndex index = m_model->indexOf(tree().find(asset));
+    if (!index.isValid())
         return;
-    const QSignalBlocker block(ui->tvAssets);
-    ui->tvAssets->setCurrentItem(m_items[node]);
-    ui->tvAssets->scrollToItem(m_items[node]);
+    const QSignalBlocker block(ui->tvAssets->selectionModel());
+    ui->tvAssets->setCurrentIndex(index);
+    ui->tvAssets->scrollTo(index);
 }
 
 void TFrmAssetTree::btnAddAssetClick()

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "AssetTree.h"
+#include "AssetTreeModel.h"
 #include "core/unt_FrmFrmAncestor.h"
 
 #include <memory>
 
-class QTreeWidgetItem;
 namespace Ui {
 class TFrmAssetTree;
 }
@@ -24,13 +23,14 @@ public:
     void SetTreeMode(int mode);
     int treeMode() const { return m_mode; }
     void BuildAssetTree();
-    const AssetTree &tree() const { return m_tree; }
+    const AssetTree &tree() const { return m_model->tree(); }
+    AssetTreeModel *model() const { return m_model; }
 
     QString selectedAssetNo() const { return m_selectedAsset; }
     QString selectedLocationNo() const { return m_selectedLocation; }
 
     // Shows the asset of a node below the top level; location nodes do nothing.
-    void nodeClicked(QTreeWidgetItem *item);
+    void nodeClicked(const QModelIndex &index);
     // Fills the asset fields from the register; false when there is no such asset.
     bool showAsset(const QString &asset);
     void btnAddToWOClick();
@@ -42,8 +42,7 @@ public:
 private:
     void selectNode(const QString &asset);
     std::unique_ptr<Ui::TFrmAssetTree> ui;
-    AssetTree m_tree;
-    QVector<QTreeWidgetItem *> m_items; // by node index
+    AssetTreeModel *m_model = nullptr;
     int m_mode = 0;
     QString m_selectedAsset;
     QString m_selectedLocation;

@@ -2,6 +2,7 @@
 
 #include "assets/unt_FrmAssetDescUpdate.h"
 #include "assets/unt_FrmAssetMaintHistory.h"
+#include "assets/AssetTreeModel.h"
 #include "assets/unt_FrmAssetTree.h"
 #include "assets/unt_FrmAssetsList.h"
 #include "assets/unt_FrmAssetsMaintain.h"
@@ -23,7 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace AssetFixture;
@@ -347,18 +348,26 @@ void TestAssetForms::treePicksATypedAssetAndRebuildsWithoutDuplicates()
     create("sqlite");
     RecordingPresenter rec;
     TFrmAssetTree tree(nullptr, 0);
-    auto *view = child<QTreeWidget>(&tree, "tvAssets");
-    QCOMPARE(view->topLevelItemCount(), 4);
-    QCOMPARE(view->topLevelItem(0)->child(0)->child(0)->child(0)->text(0), QStringLiteral("G1[Asset G1]"));
-    QCOMPARE(view->topLevelItem(3)->childCount(), 0);
+    AssetTreeModel *model = tree.model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto at = [model](std::initializer_list<int> rows) {
+        QModelIndex i;
+        for (int r : rows)
+            i = model->index(r, 0, i);
+        return i;
+    };
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(at({0, 0, 0, 0}).data().toString(), QStringLiteral("G1[Asset G1]"));
+    QCOMPARE(model->parent(at({0, 0, 0, 0})), at({0, 0, 0}));
+    QCOMPARE(model->rowCount(at({3})), 0);
     tree.BuildAssetTree();
-    QCOMPARE(view->topLevelItemCount(), 4);
+    QCOMPARE(model->rowCount(), 4);
 
     // Clicking a node fills the fields; location nodes do nothing.
-    tree.nodeClicked(view->topLevelItem(1)->child(0)->child(0));
+    tree.nodeClicked(at({1, 0, 0}));
     QCOMPARE(child<QLineEdit>(&tree, "edtAssetNo")->text(), QStringLiteral("R"));
     QCOMPARE(child<QLineEdit>(&tree, "edtLocationNo")->text(), QStringLiteral("L3"));
-    tree.nodeClicked(view->topLevelItem(0));
+    tree.nodeClicked(at({0}));
     QCOMPARE(child<QLineEdit>(&tree, "edtAssetNo")->text(), QStringLiteral("R"));
 
     child<QLineEdit>(&tree, "edtAssetNo")->setText("ZZ");
