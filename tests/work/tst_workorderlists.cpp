@@ -9,10 +9,12 @@
 #include "work/unt_FrmEmpWOList.h"
 #include "work/unt_FrmEmployeeWorkOrderList.h"
 #include "work/unt_FrmWorkOrderList.h"
+#include "work/unt_FrmWorkOrderMaintain.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
@@ -81,6 +83,8 @@ private slots:
     void searchConditions();
     void listFormShowsUnfinishedFirstThenSearchesAndAll_data() { engineData(); }
     void listFormShowsUnfinishedFirstThenSearchesAndAll();
+    void newOrderFromTheListIsLocatedAfterSaving_data() { engineData(); }
+    void newOrderFromTheListIsLocatedAfterSaving();
     void assignmentListsByEmployee_data() { engineData(); }
     void assignmentListsByEmployee();
 
@@ -166,6 +170,42 @@ void TestWorkOrderLists::listFormShowsUnfinishedFirstThenSearchesAndAll()
     QCOMPARE(form.grid()->recordCount(), 5);
     // No column choice saved yet: every column shows.
     QVERIFY(!form.grid()->isColumnHidden(form.grid()->dataModel()->fieldIndex("DownTime")));
+}
+
+void TestWorkOrderLists::newOrderFromTheListIsLocatedAfterSaving()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine);
+    addPlant(db);
+    RecordingPresenter rec;
+    TFrmWorkOrderList form;
+    form.findChild<QPushButton *>("SpeedButton1")->click();
+    QVERIFY(!form.findChild<QWidget *>("GroupBox1")->isHidden());
+    // The new order is raised and saved in the work-order screen.
+    rec.onDialog = [](QDialog *d) {
+        d->findChild<QPlainTextEdit *>("memProblemDescription")->setPlainText("Door sensor faulty");
+        auto *trade = d->findChild<QComboBox *>("cmbWOTrade");
+        trade->setCurrentIndex(1);
+        emit trade->activated(1);
+        d->findChild<QPushButton *>("btnSave")->click();
+        return d->result();
+    };
+    form.findChild<QPushButton *>("btnNewWorkOrder")->click();
+    QCOMPARE(rec.dialogNames, QStringList({"FrmWorkOrderMaintain"}));
+    QCOMPARE(LastSavedWorkOrderNo, QString("0000001201"));
+    QCOMPARE(form.grid()->fieldText("WorkorderNo"), QString("0000001201"));
+    QVERIFY(form.findChild<QWidget *>("GroupBox1")->isHidden());
+
+    // A double-click opens the order for editing.
+    QString opened;
+    rec.onDialog = [&opened](QDialog *d) {
+        opened = d->property("WorkOrderNo").toString();
+        return QDialog::Rejected;
+    };
+    form.grid()->setCurrentRecord(form.grid()->dataModel()->locate(0, "0000000123"));
+    emit form.grid()->doubleClicked(form.grid()->currentIndex());
+    QCOMPARE(rec.dialogNames.last(), QString("FrmWorkOrderMaintain_Maintain"));
+    QCOMPARE(opened, QString("0000000123"));
 }
 
 void TestWorkOrderLists::assignmentListsByEmployee()
