@@ -48,6 +48,9 @@ int main(int argc, char *argv[])
         delete dm;
         return 0;
     }
+    // The main window ends the program when it closes; while it is hidden (a work area or the login
+    // of "Log out" is open) no other window closing may end it.
+    QApplication::setQuitOnLastWindowClosed(false);
     auto *mainForm = new TFrmMain;
     mainForm->show();
     const int rc = app.exec();

@@ -33,8 +33,8 @@ bool run(QSqlDatabase &db, const Dialect &dialect, const QString &databasePath, 
 
     // The copy goes to a new file beside the target and takes the target's name only when complete,
     // so a failure never leaves a half copy under the chosen name nor spoils an older backup.
-    QTemporaryFile partial(targetInfo.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.partial")
-                                                                 .arg(targetInfo.fileName())));
+    QTemporaryFile partial(
+        targetInfo.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.partial").arg(targetInfo.fileName())));
     if (!partial.open())
         return fail(partial.errorString());
     const QString partialPath = partial.fileName();

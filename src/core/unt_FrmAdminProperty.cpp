@@ -34,10 +34,11 @@ void TFrmAdminProperty::fillPicker()
 {
     const bool byNumber = ui->rbEmpNo->isChecked();
     try {
-        FillPickLists({ui->rcmbEmployess},
-                      SqlStatement(byNumber ? "SELECT EmployeeNO, FirstName FROM base_employees ORDER BY EmployeeNO"
-                                            : "SELECT FirstName, EmployeeNO FROM base_employees ORDER BY EmployeeNO"),
-                      false);
+        FillPickLists(
+            {ui->rcmbEmployess},
+            SqlStatement(byNumber ? "SELECT EmployeeNO, FirstName FROM base_employees ORDER BY EmployeeNO"
+                                  : "SELECT FirstName, EmployeeNO FROM base_employees ORDER BY EmployeeNO"),
+            false);
     } catch (const DbError &) {
         // The "Hint" box has told the user; the picker stays empty.
     }
@@ -102,5 +103,6 @@ void TFrmAdminProperty::btnEditClick()
     openEmployee(QStringLiteral("TFrmAddEmployee_Admin"), employeeNo);
 }
 
-static const bool registered = FormRegistry::add(
-    QStringLiteral("TFrmAdminProperty"), [](QWidget *parent, const QVariantMap &) { return new TFrmAdminProperty(parent); });
+static const bool registered =
+    FormRegistry::add(QStringLiteral("TFrmAdminProperty"),
+                      [](QWidget *parent, const QVariantMap &) { return new TFrmAdminProperty(parent); });

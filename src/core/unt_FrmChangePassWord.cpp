@@ -85,5 +85,6 @@ void TFrmChangePassWord::BitBtn1Click()
     accept();
 }
 
-static const bool registered = FormRegistry::add(
-    QStringLiteral("TFrmChangePassWord"), [](QWidget *parent, const QVariantMap &) { return new TFrmChangePassWord(parent); });
+static const bool registered =
+    FormRegistry::add(QStringLiteral("TFrmChangePassWord"),
+                      [](QWidget *parent, const QVariantMap &) { return new TFrmChangePassWord(parent); });

@@ -15,6 +15,7 @@
 #include "unt_ShowMessage.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -77,10 +78,18 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     ui->lbAllowToWo_Gen->installEventFilter(this);
 
     const QStyle::StandardPixmap icons[] = {
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_ComputerIcon,    QStyle::SP_DirHomeIcon,
-        QStyle::SP_BrowserReload,          QStyle::SP_FileDialogInfoView, QStyle::SP_DriveHDIcon,
-        QStyle::SP_MessageBoxInformation,  QStyle::SP_FileDialogListView, QStyle::SP_DialogSaveButton,
-        QStyle::SP_FileIcon,               QStyle::SP_DialogApplyButton, QStyle::SP_DriveFDIcon,
+        QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_ComputerIcon,
+        QStyle::SP_DirHomeIcon,
+        QStyle::SP_BrowserReload,
+        QStyle::SP_FileDialogInfoView,
+        QStyle::SP_DriveHDIcon,
+        QStyle::SP_MessageBoxInformation,
+        QStyle::SP_FileDialogListView,
+        QStyle::SP_DialogSaveButton,
+        QStyle::SP_FileIcon,
+        QStyle::SP_DialogApplyButton,
+        QStyle::SP_DriveFDIcon,
     };
     int i = 0;
     for (const Governed &g : governed()) {
@@ -140,9 +149,9 @@ void TFrmMain::FormCreate()
     // The reminder belongs to the meter forms; without them there is nothing to offer.
     if (due == 0 || !FormRegistry::has(QStringLiteral("TFrmForestPM")))
         return;
-    const int answer = FormRegistry::open(QStringLiteral("TFrmForestPM"), this,
-                                          {{QStringLiteral("key"), QString::number(due)},
-                                           {QStringLiteral("count"), due}});
+    const int answer =
+        FormRegistry::open(QStringLiteral("TFrmForestPM"), this,
+                           {{QStringLiteral("key"), QString::number(due)}, {QStringLiteral("count"), due}});
     if (answer == QDialog::Accepted)
         FormRegistry::open(QStringLiteral("TFrmPMMeterGeneration"), this);
 }
@@ -156,7 +165,8 @@ void TFrmMain::enableByRights()
 void TFrmMain::showBanner()
 {
     ui->lbAllowToWo_Gen->setVisible(dm->HasRight(QStringLiteral("7"), false));
-    const QVariant open = dm->scalar(SqlStatement("SELECT COUNT(*) FROM wo_WORequest WHERE RequestStatus = 1"));
+    const QVariant open =
+        dm->scalar(SqlStatement("SELECT COUNT(*) FROM wo_WORequest WHERE RequestStatus = 1"));
     ui->lbAllowToWo_Gen->setText(QLatin1Char('[') + QString::number(open.toLongLong()) + QLatin1Char(']') +
                                  message("MESSAGE_WOREQUEST_OPENINFOR"));
 }
@@ -247,17 +257,50 @@ void TFrmMain::openGoverned(int formId)
     });
 }
 
-void TFrmMain::btnWorkOrdersClick() { openGoverned(1); }
-void TFrmMain::btnAssetsClick() { openGoverned(2); }
-void TFrmMain::btnLocationsClick() { openGoverned(3); }
-void TFrmMain::btnPreventiveClick() { openGoverned(4); }
-void TFrmMain::sbtnEmployeeClick() { openGoverned(5); }
-void TFrmMain::btnMaterialClick() { openGoverned(6); }
-void TFrmMain::btnWorkRequestClick() { openGoverned(7); }
-void TFrmMain::sbtnMastersClick() { openGoverned(8); }
-void TFrmMain::SpeedButton10Click() { openGoverned(9); }
-void TFrmMain::btnReportsClick() { openGoverned(10); }
-void TFrmMain::SpeedButton12Click() { openGoverned(11); }
+void TFrmMain::btnWorkOrdersClick()
+{
+    openGoverned(1);
+}
+void TFrmMain::btnAssetsClick()
+{
+    openGoverned(2);
+}
+void TFrmMain::btnLocationsClick()
+{
+    openGoverned(3);
+}
+void TFrmMain::btnPreventiveClick()
+{
+    openGoverned(4);
+}
+void TFrmMain::sbtnEmployeeClick()
+{
+    openGoverned(5);
+}
+void TFrmMain::btnMaterialClick()
+{
+    openGoverned(6);
+}
+void TFrmMain::btnWorkRequestClick()
+{
+    openGoverned(7);
+}
+void TFrmMain::sbtnMastersClick()
+{
+    openGoverned(8);
+}
+void TFrmMain::SpeedButton10Click()
+{
+    openGoverned(9);
+}
+void TFrmMain::btnReportsClick()
+{
+    openGoverned(10);
+}
+void TFrmMain::SpeedButton12Click()
+{
+    openGoverned(11);
+}
 
 void TFrmMain::sbBackupClick()
 {
@@ -267,9 +310,8 @@ void TFrmMain::sbBackupClick()
         QDir(current.isAbsolute() ? current.absolutePath() : QDir::homePath())
             .filePath(current.completeBaseName() + QStringLiteral("-backup-") +
                       QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('.') + suffix);
-    const QString target = presenter().saveFileName(
-        this, ui->sbBackup->text(), suggested,
-        QStringLiteral("karv backup (*.%1);;* (*)").arg(suffix));
+    const QString target = presenter().saveFileName(this, ui->sbBackup->text(), suggested,
+                                                    QStringLiteral("karv backup (*.%1);;* (*)").arg(suffix));
     if (target.isEmpty())
         return;
     QString why;
@@ -278,7 +320,8 @@ void TFrmMain::sbBackupClick()
         WaitCursor wait;
         done = DatabaseBackup::run(dm->adocon, dm->dialect(), DatabasePath, target, &why);
     }
-    const QString key = done ? QStringLiteral("MESSAGE_DB_BACKUPOK") : QStringLiteral("MESSAGE_DB_BACKUPFAIL");
+    const QString key =
+        done ? QStringLiteral("MESSAGE_DB_BACKUPOK") : QStringLiteral("MESSAGE_DB_BACKUPFAIL");
     QString text = ShowMessage ? ShowMessage->MessageText(key) : QString();
     if (!done && !why.isEmpty())
         text += QStringLiteral("\n\n") + why;
@@ -308,7 +351,13 @@ void TFrmMain::sbLogOffClick()
         return;
     }
     close();
-    QCoreApplication::quit();
+}
+
+void TFrmMain::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        QCoreApplication::quit();
 }
 
 void TFrmMain::SpeedButton1Click()
@@ -324,7 +373,8 @@ QString TFrmMain::helpIndexPath()
     if (QFileInfo::exists(source))
         return source;
 #endif
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/karv/docs/") + index);
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/karv/docs/") +
+                           index);
 }
 
 void TFrmMain::SpeedButton2Click()

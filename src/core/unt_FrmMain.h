@@ -59,6 +59,8 @@ protected:
     // Each time the window shows: banner, rights, captions, status bar, notice line.
     void FormShow();
     void showEvent(QShowEvent *event) override;
+    // Closing the main window ends the program, whatever other windows are about.
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -34,8 +34,8 @@ void TFrmUserRightList::FormCreate()
         item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
         ui->ckbNo->addItem(form);
     };
-    add(ShowMessage ? ShowMessage->MessageText(QStringLiteral("MESSAGE_ALL")) : QString(), QStringLiteral("11"),
-        false);
+    add(ShowMessage ? ShowMessage->MessageText(QStringLiteral("MESSAGE_ALL")) : QString(),
+        QStringLiteral("11"), false);
     // Only this employee's rows: the grants of other users say nothing about this one.
     dm->OpenQuery(dm->adoTemp,
                   SqlStatement("SELECT a.formname, MAX(b.userright), a.fromcaption_cn, a.fromcaption_en "
@@ -65,9 +65,9 @@ void TFrmUserRightList::bntAuthorizeClick()
 {
     const QString key = QStringLiteral("MESSAGE_USERRIGHT_AUTHORIZE");
     if (!ShowMessage ||
-        presenter().message(this, m_employeeNo + ShowMessage->MessageText(key), ShowMessage->MessageTitle(key),
-                            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                            QMessageBox::No) != QMessageBox::Yes)
+        presenter().message(this, m_employeeNo + ShowMessage->MessageText(key),
+                            ShowMessage->MessageTitle(key), QMessageBox::Question,
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     try {
         // All or nothing: a half-written set of rights would lock the employee out of forms.
@@ -78,9 +78,10 @@ void TFrmUserRightList::bntAuthorizeClick()
         for (int i = 1; i < ui->ckbName->count(); ++i) {
             if (ui->ckbName->item(i)->checkState() != Qt::Checked)
                 continue;
-            dm->ExecSQL(SqlStatement("INSERT INTO UserRight (userno, formname, userright) VALUES (:no, :form, '1')")
-                            .bind(QStringLiteral(":no"), m_employeeNo)
-                            .bind(QStringLiteral(":form"), ui->ckbNo->item(i)->text()));
+            dm->ExecSQL(
+                SqlStatement("INSERT INTO UserRight (userno, formname, userright) VALUES (:no, :form, '1')")
+                    .bind(QStringLiteral(":no"), m_employeeNo)
+                    .bind(QStringLiteral(":form"), ui->ckbNo->item(i)->text()));
         }
         dm->ExecSQL(SqlStatement("INSERT INTO UserRight (userno, formname, userright) "
                                  "SELECT :no, formname, '1' FROM formlist WHERE show = '1'")

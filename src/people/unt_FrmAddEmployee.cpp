@@ -101,35 +101,39 @@ void TFrmAddEmployee::setUpFields()
                          .bind(QStringLiteral(":no"), QString()));
     m_ado->open();
     m_ado->setFieldTag(10);
-    QStringList required{QStringLiteral("EmployeeNO"), QStringLiteral("FirstName"), QStringLiteral("Category")};
+    QStringList required{QStringLiteral("EmployeeNO"), QStringLiteral("FirstName"),
+                         QStringLiteral("Category")};
     if (m_admin)
         required << QStringLiteral("Password");
     m_ado->setRequired(required);
     attachPostError(m_ado);
 
     const std::pair<QLineEdit *, const char *> edits[] = {
-        {ui->edtEmployeeNO, "EmployeeNO"},     {ui->edtFirstName, "FirstName"},
-        {ui->edtPositions, "Positions"},       {ui->edtWorkPhone, "WorkPhone"},
-        {ui->edtExtension, "Extension"},       {ui->edtFax, "Fax"},
-        {ui->edtHandPhone, "HandPhone"},       {ui->edtHousephone, "Housephone"},
-        {ui->edtEmail, "Email"},               {ui->edtHourlySalary, "HourlySalary"},
-        {ui->edtOverTime1, "OverTime1"},       {ui->edtOverTime2, "OverTime2"},
-        {ui->edtOverTime3, "OverTime3"},       {ui->edtUserID, "UserID"},
+        {ui->edtEmployeeNO, "EmployeeNO"}, {ui->edtFirstName, "FirstName"},
+        {ui->edtPositions, "Positions"},   {ui->edtWorkPhone, "WorkPhone"},
+        {ui->edtExtension, "Extension"},   {ui->edtFax, "Fax"},
+        {ui->edtHandPhone, "HandPhone"},   {ui->edtHousephone, "Housephone"},
+        {ui->edtEmail, "Email"},           {ui->edtHourlySalary, "HourlySalary"},
+        {ui->edtOverTime1, "OverTime1"},   {ui->edtOverTime2, "OverTime2"},
+        {ui->edtOverTime3, "OverTime3"},   {ui->edtUserID, "UserID"},
         {ui->edtPOAmt, "POAmt"},
     };
     for (const auto &[edit, field] : edits)
         m_ado->bind(edit, QLatin1String(field));
     m_ado->bind(ui->memAddress, QStringLiteral("Address"));
     const std::pair<QCheckBox *, const char *> ticks[] = {
-        {ui->ckbAdjustment, "Adjustment"}, {ui->ckbPOAuth, "POAuth"},
-        {ui->ckbAWRO, "AWRO"},             {ui->ckballow_wo_gen, "allow_wo_gen"},
+        {ui->ckbAdjustment, "Adjustment"},
+        {ui->ckbPOAuth, "POAuth"},
+        {ui->ckbAWRO, "AWRO"},
+        {ui->ckballow_wo_gen, "allow_wo_gen"},
         {ui->ckballow_wo_close, "allow_wo_close"},
     };
     for (const auto &[box, field] : ticks)
         m_ado->bind(box, QLatin1String(field));
-    m_ado->bind(ui->cmbDepartmentNo, QStringLiteral("DepartmentNo"),
-                lookup("SELECT DepartmentNo, DepartmentDescription FROM dict_Department ORDER BY DepartmentNo"), 0,
-                1);
+    m_ado->bind(
+        ui->cmbDepartmentNo, QStringLiteral("DepartmentNo"),
+        lookup("SELECT DepartmentNo, DepartmentDescription FROM dict_Department ORDER BY DepartmentNo"), 0,
+        1);
     m_ado->bind(ui->cmbOfficeLocation, QStringLiteral("OfficeLocation"),
                 lookup("SELECT deptno, LocationDescription, LocationNo FROM dict_location "
                        "ORDER BY LocationDescription"),
@@ -200,14 +204,15 @@ void TFrmAddEmployee::loadRights(const QString &employeeNo)
     ui->ckbRights->clear();
     // Every governed function, in formid order, with its number kept beside it: a function whose
     // caption row is missing still has its entry and the others keep their numbers.
-    dm->OpenQuery(dm->adoTemp,
-                  SqlStatement("SELECT b.formid, a.CN_Caption, a.EN_Caption, "
-                               "(SELECT MAX(c.userright) FROM UserRight c WHERE c.formid = b.formid AND "
-                               "c.userno = :no) AS userright, b.controlname "
-                               "FROM sys_adminform b LEFT JOIN sys_NormalControlLanguage a ON "
-                               "(a.FromName = b.formname AND a.ControlName = b.controlname AND a.\"index\" = 0) "
-                               "ORDER BY b.formid")
-                      .bind(QStringLiteral(":no"), employeeNo));
+    dm->OpenQuery(
+        dm->adoTemp,
+        SqlStatement("SELECT b.formid, a.CN_Caption, a.EN_Caption, "
+                     "(SELECT MAX(c.userright) FROM UserRight c WHERE c.formid = b.formid AND "
+                     "c.userno = :no) AS userright, b.controlname "
+                     "FROM sys_adminform b LEFT JOIN sys_NormalControlLanguage a ON "
+                     "(a.FromName = b.formname AND a.ControlName = b.controlname AND a.\"index\" = 0) "
+                     "ORDER BY b.formid")
+            .bind(QStringLiteral(":no"), employeeNo));
     const bool chinese = ShowMessage && ShowMessage->language() == 1;
     while (dm->adoTemp.next()) {
         QString caption = dm->adoTemp.value(chinese ? 1 : 2).toString().trimmed();
@@ -217,7 +222,7 @@ void TFrmAddEmployee::loadRights(const QString &employeeNo)
         item->setData(Qt::UserRole, dm->adoTemp.value(0).toInt());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(dm->adoTemp.value(3).toString().trimmed() == QLatin1String("1") ? Qt::Checked
-                                                                                              : Qt::Unchecked);
+                                                                                            : Qt::Unchecked);
     }
     dm->adoTemp.finish();
 }
@@ -236,11 +241,12 @@ void TFrmAddEmployee::writeRights(const QString &employeeNo)
                     .bind(QStringLiteral(":no"), employeeNo));
     for (int i = 0; i < ui->ckbRights->count(); ++i) {
         const QListWidgetItem *item = ui->ckbRights->item(i);
-        dm->ExecSQL(SqlStatement("INSERT INTO UserRight (userno, formid, userright) VALUES (:no, :formid, :right)")
-                        .bind(QStringLiteral(":no"), employeeNo)
-                        .bind(QStringLiteral(":formid"), item->data(Qt::UserRole).toInt())
-                        .bind(QStringLiteral(":right"), item->checkState() == Qt::Checked ? QStringLiteral("1")
-                                                                                            : QStringLiteral("2")));
+        dm->ExecSQL(
+            SqlStatement("INSERT INTO UserRight (userno, formid, userright) VALUES (:no, :formid, :right)")
+                .bind(QStringLiteral(":no"), employeeNo)
+                .bind(QStringLiteral(":formid"), item->data(Qt::UserRole).toInt())
+                .bind(QStringLiteral(":right"),
+                      item->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("2")));
     }
 }
 
@@ -275,7 +281,7 @@ void TFrmAddEmployee::showRegistration(const QString &employeeNo)
     if (!employeeNo.isEmpty())
         registered = !dm->scalar(SqlStatement("SELECT EmpNO FROM dict_InvDelMaster WHERE EmpNO = :no")
                                      .bind(QStringLiteral(":no"), employeeNo))
-                           .isNull();
+                          .isNull();
     ui->ckbRegister->setChecked(registered);
 }
 
@@ -286,15 +292,18 @@ void TFrmAddEmployee::ckbRegisterClick(bool ticked)
         return;
     try {
         if (ticked) {
-            auto text = [this](const char *field) { return textOrNull(m_ado->asString(QLatin1String(field))); };
-            dm->ExecSQL(SqlStatement("INSERT INTO dict_InvDelMaster (EmpNO, FirstName, WorkPhone, HandPhone, Fax, "
-                                     "Address) VALUES (:no, :name, :work, :phone, :fax, :address)")
-                            .bind(QStringLiteral(":no"), number)
-                            .bind(QStringLiteral(":name"), text("FirstName"))
-                            .bind(QStringLiteral(":work"), text("WorkPhone"))
-                            .bind(QStringLiteral(":phone"), text("Housephone"))
-                            .bind(QStringLiteral(":fax"), text("Fax"))
-                            .bind(QStringLiteral(":address"), text("Address")));
+            auto text = [this](const char *field) {
+                return textOrNull(m_ado->asString(QLatin1String(field)));
+            };
+            dm->ExecSQL(
+                SqlStatement("INSERT INTO dict_InvDelMaster (EmpNO, FirstName, WorkPhone, HandPhone, Fax, "
+                             "Address) VALUES (:no, :name, :work, :phone, :fax, :address)")
+                    .bind(QStringLiteral(":no"), number)
+                    .bind(QStringLiteral(":name"), text("FirstName"))
+                    .bind(QStringLiteral(":work"), text("WorkPhone"))
+                    .bind(QStringLiteral(":phone"), text("Housephone"))
+                    .bind(QStringLiteral(":fax"), text("Fax"))
+                    .bind(QStringLiteral(":address"), text("Address")));
             return;
         }
         // An address that orders or purchase requests deliver or invoice to must stay.
@@ -307,11 +316,13 @@ void TFrmAddEmployee::ckbRegisterClick(bool ticked)
                 .bind(QStringLiteral(":i2"), number));
         if (!used.isNull()) {
             if (ShowMessage)
-                ShowMessage->show(this, QStringLiteral("MESSAGE_UNABLETOUNREGISTERED"), QMessageBox::Critical);
+                ShowMessage->show(this, QStringLiteral("MESSAGE_UNABLETOUNREGISTERED"),
+                                  QMessageBox::Critical);
             ui->ckbRegister->setChecked(true);
             return;
         }
-        dm->ExecSQL(SqlStatement("DELETE FROM dict_InvDelMaster WHERE EmpNO = :no").bind(QStringLiteral(":no"), number));
+        dm->ExecSQL(SqlStatement("DELETE FROM dict_InvDelMaster WHERE EmpNO = :no")
+                        .bind(QStringLiteral(":no"), number));
     } catch (const DbError &e) {
         presenter().message(this, e.text(), QStringLiteral("Hint"), QMessageBox::Critical);
         try {
@@ -396,7 +407,8 @@ TFrmAddEmployee_Admin::TFrmAddEmployee_Admin(QWidget *parent, const QString &emp
 
 static const bool registeredNormal =
     FormRegistry::add(QStringLiteral("TFrmAddEmployee"), [](QWidget *parent, const QVariantMap &args) {
-        return new TFrmAddEmployee(parent, args.value(QStringLiteral("key"), QStringLiteral("-1")).toString());
+        return new TFrmAddEmployee(parent,
+                                   args.value(QStringLiteral("key"), QStringLiteral("-1")).toString());
     });
 static const bool registeredAdmin =
     FormRegistry::add(QStringLiteral("TFrmAddEmployee_Admin"), [](QWidget *parent, const QVariantMap &args) {

@@ -24,18 +24,14 @@ const char *const kListOrder = " ORDER BY base_Employees.EmployeeNO";
 
 } // namespace
 
-TFrmEmployee::TFrmEmployee(QWidget *parent) : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmEmployee>())
+TFrmEmployee::TFrmEmployee(QWidget *parent)
+    : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmEmployee>())
 {
     ui->setupUi(this);
     const std::pair<const char *, const char *> columns[] = {
-        {"EmployeeNO", "Emp/Req No"},
-        {"FirstName", "Emp/Req Name"},
-        {"Positions", "Designation"},
-        {"categoryDesc", "Category"},
-        {"WorkPhone", "Office Phone"},
-        {"Housephone", "House Phone"},
-        {"Handphone", "Mobile Phone"},
-        {"DepartmentDescription", "Department"},
+        {"EmployeeNO", "Emp/Req No"},  {"FirstName", "Emp/Req Name"},           {"Positions", "Designation"},
+        {"categoryDesc", "Category"},  {"WorkPhone", "Office Phone"},           {"Housephone", "House Phone"},
+        {"Handphone", "Mobile Phone"}, {"DepartmentDescription", "Department"},
     };
     for (const auto &[field, title] : columns)
         ui->DBGridEh1->addColumn(QLatin1String(field), QLatin1String(title));
@@ -48,7 +44,8 @@ TFrmEmployee::TFrmEmployee(QWidget *parent) : TFrmFrmAncestor(parent), ui(std::m
     // An empty first entry stands for every category; the others keep their number.
     ui->cmbCategory->addItem(QString());
     try {
-        dm->OpenQuery(dm->adoTemp, SqlStatement("SELECT categoryNo, categoryDesc FROM dict_category ORDER BY categoryNo"));
+        dm->OpenQuery(dm->adoTemp,
+                      SqlStatement("SELECT categoryNo, categoryDesc FROM dict_category ORDER BY categoryNo"));
         while (dm->adoTemp.next())
             ui->cmbCategory->addItem(dm->adoTemp.value(1).toString(), dm->adoTemp.value(0));
         dm->adoTemp.finish();
@@ -140,5 +137,6 @@ void TFrmEmployee::DBGridEh1DblClick()
     openEmployee(ui->DBGridEh1->fieldValue(QStringLiteral("EmployeeNO")).toString());
 }
 
-static const bool registered = FormRegistry::add(
-    QStringLiteral("TFrmEmployee"), [](QWidget *parent, const QVariantMap &) { return new TFrmEmployee(parent); });
+static const bool registered =
+    FormRegistry::add(QStringLiteral("TFrmEmployee"),
+                      [](QWidget *parent, const QVariantMap &) { return new TFrmEmployee(parent); });

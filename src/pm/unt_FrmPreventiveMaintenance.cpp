@@ -48,6 +48,7 @@ void TFrmPreventiveMaintenance::openArea(const QString &formClass)
     }
 }
 
-static const bool registered = FormRegistry::add(
-    QStringLiteral("TFrmPreventiveMaintenance"),
-    [](QWidget *parent, const QVariantMap &) { return new TFrmPreventiveMaintenance(parent); });
+static const bool registered =
+    FormRegistry::add(QStringLiteral("TFrmPreventiveMaintenance"), [](QWidget *parent, const QVariantMap &) {
+        return new TFrmPreventiveMaintenance(parent);
+    });

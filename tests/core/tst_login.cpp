@@ -1,4 +1,6 @@
+#include "core/Dataset.h"
 #include "core/PasswordHash.h"
+#include "core/RColComboBox.h"
 #include "core/Settings.h"
 #include "core/unt_ControlLanguage.h"
 #include "core/unt_DataModule.h"
@@ -7,8 +9,6 @@
 #include "core/unt_FrmLogin.h"
 #include "core/unt_FrmUserRightList.h"
 #include "core/unt_ShowMessage.h"
-#include "core/Dataset.h"
-#include "core/RColComboBox.h"
 #include "people/unt_FrmAddEmployee.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
@@ -35,7 +35,8 @@ QString msg(const char *key)
 void addUser(QSqlDatabase db, const QString &no, const QString &name, const QString &password,
              bool withUserId = true)
 {
-    QVariantMap row{{QStringLiteral("EmployeeNO"), no}, {QStringLiteral("FirstName"), name},
+    QVariantMap row{{QStringLiteral("EmployeeNO"), no},
+                    {QStringLiteral("FirstName"), name},
                     {QStringLiteral("Category"), QStringLiteral("1")}};
     if (withUserId)
         row.insert(QStringLiteral("UserID"), no);
@@ -47,7 +48,8 @@ void addUser(QSqlDatabase db, const QString &no, const QString &name, const QStr
 void grant(QSqlDatabase db, const QString &no, int formId, const QString &right)
 {
     TestDb::insert(db, QStringLiteral("UserRight"),
-                   {{QStringLiteral("userno"), no}, {QStringLiteral("formid"), formId},
+                   {{QStringLiteral("userno"), no},
+                    {QStringLiteral("formid"), formId},
                     {QStringLiteral("userright"), right}});
 }
 
@@ -188,7 +190,8 @@ void TestLogin::rememberedNamesFollowCustomIni()
         QCOMPARE(names->itemText(0), QStringLiteral("ADMIN"));
         QCOMPARE(login(form, QStringLiteral("admin"), QLatin1String(TestDb::adminPassword())),
                  int(TFrmLogin::LoggedIn));
-        QCOMPARE(customIniLines(m_home.path()), (QStringList{QStringLiteral("ADMIN"), QStringLiteral("someone")}));
+        QCOMPARE(customIniLines(m_home.path()),
+                 (QStringList{QStringLiteral("ADMIN"), QStringLiteral("someone")}));
     }
     {
         TFrmLogin form;
@@ -253,7 +256,8 @@ void TestLogin::hasRightAdminAndGrantedFormIds()
 
     addUser(db, QStringLiteral("T002"), QStringLiteral("Li"), QStringLiteral("pw"));
     for (int id = 1; id <= 12; ++id)
-        grant(db, QStringLiteral("T002"), id, id == 1 || id == 10 ? QStringLiteral("1") : QStringLiteral("2"));
+        grant(db, QStringLiteral("T002"), id,
+              id == 1 || id == 10 ? QStringLiteral("1") : QStringLiteral("2"));
     // A right of another user, or a form-list row, grants nothing.
     grant(db, QStringLiteral("admin"), 5, QStringLiteral("1"));
     TestDb::insert(db, QStringLiteral("UserRight"),
@@ -282,15 +286,26 @@ void TestLogin::passwordChangeChecksInOrder_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("focus");
     const QString right = QLatin1String(TestDb::adminPassword());
-    QTest::newRow("old empty") << QString() << "" << "" << "MESSAGE_INPUTOLDPASS"
+    QTest::newRow("old empty") << QString() << ""
+                               << ""
+                               << "MESSAGE_INPUTOLDPASS"
                                << "edtOldPass";
-    QTest::newRow("new empty") << right << "" << "x" << "MESSAGE_INPUTNEWPASS"
+    QTest::newRow("new empty") << right << ""
+                               << "x"
+                               << "MESSAGE_INPUTNEWPASS"
                                << "edtNewPassA";
-    QTest::newRow("repeat empty") << right << "abc" << "" << "MESSAGE_INPUTRENEWPASS"
+    QTest::newRow("repeat empty") << right << "abc"
+                                  << ""
+                                  << "MESSAGE_INPUTRENEWPASS"
                                   << "edtNewPassB";
-    QTest::newRow("entries differ in case") << right << "abc" << "ABC" << "MESSAGE_INPUTNEWPASSDIFF"
+    QTest::newRow("entries differ in case") << right << "abc"
+                                            << "ABC"
+                                            << "MESSAGE_INPUTNEWPASSDIFF"
                                             << "edtNewPassA";
-    QTest::newRow("wrong old, same new twice") << "wrong" << "abc" << "abc" << "MESSAGE_REINPUTOLDPASS"
+    QTest::newRow("wrong old, same new twice") << "wrong"
+                                               << "abc"
+                                               << "abc"
+                                               << "MESSAGE_REINPUTOLDPASS"
                                                << "edtOldPass";
 }
 
@@ -303,7 +318,8 @@ void TestLogin::passwordChangeChecksInOrder()
     QFETCH(QString, focus);
     QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
     const QString before =
-        TestDb::scalar(db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'")).toString();
+        TestDb::scalar(db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'"))
+            .toString();
     RecordingPresenter p;
     TFrmChangePassWord form;
     form.show();
@@ -314,9 +330,10 @@ void TestLogin::passwordChangeChecksInOrder()
     QCOMPARE(p.texts(), QStringList{msg(key.toLatin1().constData())});
     QCOMPARE(form.focusWidget() ? form.focusWidget()->objectName() : QString(), focus);
     QVERIFY(form.isVisible());
-    QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'"))
-                 .toString(),
-             before);
+    QCOMPARE(
+        TestDb::scalar(db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'"))
+            .toString(),
+        before);
 }
 
 void TestLogin::passwordChangeStoresHashAndDropsSpaces()
@@ -338,7 +355,8 @@ void TestLogin::passwordChangeStoresHashAndDropsSpaces()
         QCOMPARE(p.texts(), QStringList{msg("MESSAGE_PASSCHANGED")});
         QCOMPARE(form.result(), int(QDialog::Accepted));
         const QString stored =
-            TestDb::scalar(db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'"))
+            TestDb::scalar(db,
+                           QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'"))
                 .toString();
         QVERIFY(!stored.contains(QStringLiteral("newpass")));
         QVERIFY(PasswordHash::verify(stored, QStringLiteral("newpass")));
@@ -368,7 +386,8 @@ void TestLogin::formListRightsAreTheEmployeesOwnAndKeepMainFormGrants()
                     {QStringLiteral("userright"), QStringLiteral("1")}});
     const int selectable =
         TestDb::scalar(db, QStringLiteral("SELECT COUNT(*) FROM formlist WHERE show = '2'")).toInt();
-    const int always = TestDb::scalar(db, QStringLiteral("SELECT COUNT(*) FROM formlist WHERE show = '1'")).toInt();
+    const int always =
+        TestDb::scalar(db, QStringLiteral("SELECT COUNT(*) FROM formlist WHERE show = '1'")).toInt();
     QVERIFY(selectable > 2 && always > 0);
 
     RecordingPresenter p;
@@ -397,18 +416,22 @@ void TestLogin::formListRightsAreTheEmployeesOwnAndKeepMainFormGrants()
         // "No" changes nothing.
         p.answers = {QMessageBox::No};
         form.bntAuthorizeClick();
-        QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserRight WHERE userno = 'T003'")).toInt(), 1);
+        QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserRight WHERE userno = 'T003'"))
+                     .toInt(),
+                 1);
         QCOMPARE(p.shown.last().text, QStringLiteral("T003") + msg("MESSAGE_USERRIGHT_AUTHORIZE"));
         QCOMPARE(p.shown.last().icon, QMessageBox::Question);
         form.bntAuthorizeClick();
         QCOMPARE(p.lastText(), msg("MESSAGE_USERRIGHT_OK"));
     }
-    QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserRight WHERE userno = 'T003' AND formid IS "
-                                               "NULL AND userright = '1'"))
+    QCOMPARE(TestDb::scalar(
+                 db, QStringLiteral("SELECT COUNT(*) FROM UserRight WHERE userno = 'T003' AND formid IS "
+                                    "NULL AND userright = '1'"))
                  .toInt(),
              2 + always);
     // The main-form grant survives.
-    QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT userright FROM UserRight WHERE userno = 'T003' AND formid = 1"))
+    QCOMPARE(TestDb::scalar(
+                 db, QStringLiteral("SELECT userright FROM UserRight WHERE userno = 'T003' AND formid = 1"))
                  .toString(),
              QStringLiteral("1"));
     // Opening again shows what was granted.
@@ -431,8 +454,9 @@ void TestLogin::adminPropertyPicksByNumberOrNameAndOpensTheEmployee()
     QStringList openedKeys;
     p.onDialog = [&openedKeys](QDialog *d) {
         auto *employee = qobject_cast<TFrmAddEmployee *>(d);
-        openedKeys << (employee->isNewMode() ? QStringLiteral("-1")
-                                             : employee->adoEmployee()->asString(QStringLiteral("EmployeeNO")));
+        openedKeys << (employee->isNewMode()
+                           ? QStringLiteral("-1")
+                           : employee->adoEmployee()->asString(QStringLiteral("EmployeeNO")));
         return int(QDialog::Rejected);
     };
     TFrmAdminProperty form;

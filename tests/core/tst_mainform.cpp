@@ -2,7 +2,9 @@
 #include "core/DbTime.h"
 #include "core/FormRegistry.h"
 #include "core/PasswordHash.h"
+#include "core/RColComboBox.h"
 #include "core/unt_DataModule.h"
+#include "core/unt_FrmAdminProperty.h"
 #include "core/unt_FrmLogin.h"
 #include "core/unt_FrmMain.h"
 #include "core/unt_ShowMessage.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
@@ -43,8 +46,8 @@ void addUser(QSqlDatabase db, const QString &no, const QString &name, const QStr
         TestDb::insert(db, QStringLiteral("UserRight"),
                        {{QStringLiteral("userno"), no},
                         {QStringLiteral("formid"), id},
-                        {QStringLiteral("userright"), granted.contains(id) ? QStringLiteral("1")
-                                                                           : QStringLiteral("2")}});
+                        {QStringLiteral("userright"),
+                         granted.contains(id) ? QStringLiteral("1") : QStringLiteral("2")}});
 }
 
 QStringList enabledButtons(const TFrmMain &form)
@@ -106,6 +109,7 @@ private slots:
     void engines_data();
     void logOutAndInAppliesTheNewUsersRightsAtOnce_data() { engines_data(); }
     void logOutAndInAppliesTheNewUsersRightsAtOnce();
+    void administratorGrantsRightsThenTheEmployeeLogsIn();
     void bannerCountsNewRequestsAndFollowsRightSeven();
     void noticeLineSplitsAtTheFirstColon_data();
     void noticeLineSplitsAtTheFirstColon();
@@ -139,7 +143,8 @@ void TestMainForm::logOutAndInAppliesTheNewUsersRightsAtOnce()
     QCOMPARE(enabledButtons(form), allButtons());
     QVERIFY(form.findChild<QLabel *>(QStringLiteral("lbAllowToWo_Gen"))->isVisible());
     const QString adminName =
-        TestDb::scalar(db, QStringLiteral("SELECT FirstName FROM base_employees WHERE EmployeeNO = 'admin'")).toString();
+        TestDb::scalar(db, QStringLiteral("SELECT FirstName FROM base_employees WHERE EmployeeNO = 'admin'"))
+            .toString();
     QCOMPARE(form.panel(0)->text(), ShowMessage->LoginLabel + adminName);
     QCOMPARE(form.windowTitle(), QStringLiteral("Main Form"));
 
@@ -149,7 +154,8 @@ void TestMainForm::logOutAndInAppliesTheNewUsersRightsAtOnce()
     QVERIFY(hidden);
     QVERIFY(form.isVisible());
     QCOMPARE(CurrentUser.EmployeeNO, QStringLiteral("T001"));
-    QCOMPARE(enabledButtons(form), (QStringList{QStringLiteral("btnWorkOrders"), QStringLiteral("btnReports")}));
+    QCOMPARE(enabledButtons(form),
+             (QStringList{QStringLiteral("btnWorkOrders"), QStringLiteral("btnReports")}));
     QVERIFY(!form.findChild<QLabel *>(QStringLiteral("lbAllowToWo_Gen"))->isVisible());
     QCOMPARE(form.panel(0)->text(), ShowMessage->LoginLabel + QStringLiteral("Wang"));
     // Disabled buttons stay in view.
@@ -160,6 +166,46 @@ void TestMainForm::logOutAndInAppliesTheNewUsersRightsAtOnce()
     form.sbLogOffClick();
     QVERIFY(!form.isVisible());
     QVERIFY(p.shown.isEmpty());
+}
+
+void TestMainForm::administratorGrantsRightsThenTheEmployeeLogsIn()
+{
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    TestDb::insert(db, QStringLiteral("base_employees"),
+                   {{QStringLiteral("EmployeeNO"), QStringLiteral("T010")},
+                    {QStringLiteral("FirstName"), QStringLiteral("Gao")},
+                    {QStringLiteral("Category"), QStringLiteral("1")},
+                    {QStringLiteral("UserID"), QStringLiteral("T010")}});
+    RecordingPresenter p;
+    TFrmMain form;
+    form.show();
+    // Administration: pick the employee, start the authorisation, give a password and two rights.
+    p.onDialog = [](QDialog *d) {
+        if (d->objectName() == QLatin1String("FrmAdminProperty")) {
+            auto *admin = static_cast<TFrmAdminProperty *>(d);
+            admin->picker()->setCurrentIndex(admin->picker()->ColumnsIndexOf(0, QStringLiteral("T010")));
+            admin->btnEditClick();
+        } else if (d->objectName() == QLatin1String("FrmAddEmployee_Admin")) {
+            QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("edtPassword")),
+                             QStringLiteral("gao-pw"));
+            auto *rights = d->findChild<QListWidget *>(QStringLiteral("ckbRights"));
+            rights->item(0)->setCheckState(Qt::Checked); // Work Orders
+            rights->item(9)->setCheckState(Qt::Checked); // Reports
+            d->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+        }
+        return int(QDialog::Rejected);
+    };
+    form.button("SpeedButton12")->click();
+    QCOMPARE(p.dialogNames,
+             (QStringList{QStringLiteral("FrmAdminProperty"), QStringLiteral("FrmAddEmployee_Admin")}));
+    QCOMPARE(p.texts(), QStringList{msg("MESSAGE_SAVEOVER")});
+
+    bool hidden = false;
+    p.onDialog = answerLogin(QStringLiteral("T010"), QStringLiteral("gao-pw"), &hidden, &form);
+    form.sbLogOffClick();
+    QVERIFY(form.isVisible());
+    QCOMPARE(enabledButtons(form),
+             (QStringList{QStringLiteral("btnWorkOrders"), QStringLiteral("btnReports")}));
 }
 
 void TestMainForm::bannerCountsNewRequestsAndFollowsRightSeven()
@@ -204,8 +250,12 @@ void TestMainForm::noticeLineSplitsAtTheFirstColon_data()
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("label4");
     QTest::addColumn<QString>("label3");
-    QTest::newRow("two colons") << "karv CMMS:Version 1.0: build 7" << "karv CMMS" << "Version 1.0: build 7";
-    QTest::newRow("no colon") << "karv CMMS" << "" << "karv CMMS";
+    QTest::newRow("two colons") << "karv CMMS:Version 1.0: build 7"
+                                << "karv CMMS"
+                                << "Version 1.0: build 7";
+    QTest::newRow("no colon") << "karv CMMS"
+                              << ""
+                              << "karv CMMS";
 }
 
 void TestMainForm::noticeLineSplitsAtTheFirstColon()
@@ -297,15 +347,18 @@ void TestMainForm::backupCopiesTheOpenDatabase()
     QVERIFY(dir.isValid());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("copy.db")});
     {
-        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backupCopy"));
+        QSqlDatabase copy =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backupCopy"));
         copy.setDatabaseName(target);
         copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         QVERIFY(copy.open());
-        for (const char *table : {"base_employees", "UserRight", "sys_multiMessage", "sys_NormalControlLanguage"}) {
+        for (const char *table :
+             {"base_employees", "UserRight", "sys_multiMessage", "sys_NormalControlLanguage"}) {
             const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table));
             QCOMPARE(TestDb::scalar(copy, count).toInt(), TestDb::scalar(db, count).toInt());
         }
-        QCOMPARE(TestDb::scalar(copy, QStringLiteral("SELECT FirstName FROM base_employees WHERE EmployeeNO = 'T004'"))
+        QCOMPARE(TestDb::scalar(
+                     copy, QStringLiteral("SELECT FirstName FROM base_employees WHERE EmployeeNO = 'T004'"))
                      .toString(),
                  QStringLiteral("Qian"));
         copy.close();

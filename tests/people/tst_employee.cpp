@@ -67,8 +67,7 @@ QStringList numbersIn(DataGrid *grid)
     return numbers;
 }
 
-template <class T>
-T *child(QWidget *form, const char *name)
+template <class T> T *child(QWidget *form, const char *name)
 {
     T *w = form->findChild<T *>(QLatin1String(name));
     if (!w)
@@ -187,7 +186,8 @@ void TestEmployee::listOpensNewAndDoubleClickedEmployeesAndRereads()
     QStringList opened;
     p.onDialog = [&opened, db](QDialog *d) {
         auto *f = qobject_cast<TFrmAddEmployee *>(d);
-        opened << (f->isNewMode() ? QStringLiteral("-1") : f->adoEmployee()->asString(QStringLiteral("EmployeeNO")));
+        opened << (f->isNewMode() ? QStringLiteral("-1")
+                                  : f->adoEmployee()->asString(QStringLiteral("EmployeeNO")));
         if (f->isNewMode())
             TestDb::insert(db, QStringLiteral("base_employees"),
                            {{QStringLiteral("EmployeeNO"), QStringLiteral("N001")},
@@ -202,7 +202,8 @@ void TestEmployee::listOpensNewAndDoubleClickedEmployeesAndRereads()
     form.grid()->setCurrentRecord(row);
     form.DBGridEh1DblClick();
     QCOMPARE(opened, (QStringList{QStringLiteral("-1"), QStringLiteral("R001")}));
-    QCOMPARE(p.dialogNames, (QStringList{QStringLiteral("FrmAddEmployee"), QStringLiteral("FrmAddEmployee")}));
+    QCOMPARE(p.dialogNames,
+             (QStringList{QStringLiteral("FrmAddEmployee"), QStringLiteral("FrmAddEmployee")}));
 }
 
 void TestEmployee::newEmployeeSavesWithUserIdAndStartsAnother_data()
@@ -235,8 +236,9 @@ void TestEmployee::newEmployeeSavesWithUserIdAndStartsAnother()
     QCOMPARE(p.texts(), QStringList{msg("MESSAGE_SAVEOVER")});
 
     QSqlQuery q(db);
-    QVERIFY(q.exec(QStringLiteral("SELECT FirstName, UserID, Category, POAuth, AWRO, Adjustment, allow_wo_gen, "
-                                  "allow_wo_close, Password, HourlySalary FROM base_employees WHERE EmployeeNO = 'N002'")));
+    QVERIFY(q.exec(QStringLiteral(
+        "SELECT FirstName, UserID, Category, POAuth, AWRO, Adjustment, allow_wo_gen, "
+        "allow_wo_close, Password, HourlySalary FROM base_employees WHERE EmployeeNO = 'N002'")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("Newman"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("N002"));
@@ -262,9 +264,10 @@ void TestEmployee::newEmployeeSavesWithUserIdAndStartsAnother()
     p.clear();
     existing.btnSaveClick();
     QCOMPARE(p.texts(), QStringList{msg("MESSAGE_SAVEOVER")});
-    QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT Positions FROM base_employees WHERE EmployeeNO = 'N002'"))
-                 .toString(),
-             QStringLiteral("Planner"));
+    QCOMPARE(
+        TestDb::scalar(db, QStringLiteral("SELECT Positions FROM base_employees WHERE EmployeeNO = 'N002'"))
+            .toString(),
+        QStringLiteral("Planner"));
     QVERIFY(!existing.isNewMode());
 }
 
@@ -332,8 +335,10 @@ void TestEmployee::adminSaveWritesRightsInFormIdOrderAndHashesPassword()
                     {QStringLiteral("AssetDescription"), QStringLiteral("Feed pump")},
                     {QStringLiteral("EmployeeNo"), QStringLiteral("T001")}});
     const QString storedBefore =
-        TestDb::scalar(db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'T001'")).toString();
-    const QString formIdRows = QStringLiteral("SELECT COUNT(*) FROM UserRight WHERE userno = 'T001' AND formid IS NOT NULL");
+        TestDb::scalar(db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'T001'"))
+            .toString();
+    const QString formIdRows =
+        QStringLiteral("SELECT COUNT(*) FROM UserRight WHERE userno = 'T001' AND formid IS NOT NULL");
     RecordingPresenter p;
     {
         TFrmAddEmployee_Admin form(nullptr, QStringLiteral("T001"));
@@ -358,16 +363,21 @@ void TestEmployee::adminSaveWritesRightsInFormIdOrderAndHashesPassword()
         QVERIFY(child<QLineEdit>(&form, "edtPassword")->text().isEmpty());
     }
     QSqlQuery q(db);
-    QVERIFY(q.exec(QStringLiteral("SELECT formid, userright FROM UserRight WHERE userno = 'T001' AND formid IS NOT NULL "
-                                  "ORDER BY ID")));
+    QVERIFY(q.exec(
+        QStringLiteral("SELECT formid, userright FROM UserRight WHERE userno = 'T001' AND formid IS NOT NULL "
+                       "ORDER BY ID")));
     QStringList rows;
     while (q.next())
         rows << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
-    QCOMPARE(rows, (QStringList{"1=1", "2=2", "3=2", "4=2", "5=2", "6=2", "7=2", "8=2", "9=2", "10=1", "11=2", "12=2"}));
-    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM UserRight WHERE userno = 'T001' AND formid IS NULL")), 1);
+    QCOMPARE(rows, (QStringList{"1=1", "2=2", "3=2", "4=2", "5=2", "6=2", "7=2", "8=2", "9=2", "10=1", "11=2",
+                                "12=2"}));
+    QCOMPARE(
+        count(db, QStringLiteral("SELECT COUNT(*) FROM UserRight WHERE userno = 'T001' AND formid IS NULL")),
+        1);
 
     const QString stored =
-        TestDb::scalar(db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'T001'")).toString();
+        TestDb::scalar(db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'T001'"))
+            .toString();
     QVERIFY(stored != storedBefore);
     QVERIFY(!stored.contains(QStringLiteral("newpw")));
     // The employee signs in with the new password (blanks were left out) and has exactly those rights.
@@ -385,7 +395,8 @@ void TestEmployee::adminSaveWritesRightsInFormIdOrderAndHashesPassword()
         QTest::keyClicks(child<QLineEdit>(&form, "edtPositions"), QStringLiteral(" (senior)"));
         form.btnSaveClick();
         QCOMPARE(p.texts(), QStringList{msg("MESSAGE_SAVEOVER")});
-        QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'T001'"))
+        QCOMPARE(TestDb::scalar(
+                     db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'T001'"))
                      .toString(),
                  stored);
         QVERIFY(rightFor(form, 10)->checkState() == Qt::Checked);
@@ -406,8 +417,8 @@ void TestEmployee::adminRightsListKeepsFormIdsWhenACaptionIsMissing()
 {
     QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
     fillRegister(db);
-    QVERIFY(QSqlQuery(db).exec(QStringLiteral(
-        "DELETE FROM sys_NormalControlLanguage WHERE FromName = 'FrmMain' AND ControlName = 'sbtnEmployee'")));
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM sys_NormalControlLanguage WHERE FromName = "
+                                              "'FrmMain' AND ControlName = 'sbtnEmployee'")));
     RecordingPresenter p;
     TFrmAddEmployee_Admin form(nullptr, QStringLiteral("T001"));
     QCOMPARE(form.rightsList()->count(), 12);
@@ -417,7 +428,8 @@ void TestEmployee::adminRightsListKeepsFormIdsWhenACaptionIsMissing()
     QCOMPARE(form.rightsList()->item(5)->text(), QStringLiteral("Material"));
     rightFor(form, 6)->setCheckState(Qt::Checked);
     form.btnSaveClick();
-    QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT formid FROM UserRight WHERE userno = 'T001' AND userright = '1'"))
+    QCOMPARE(TestDb::scalar(
+                 db, QStringLiteral("SELECT formid FROM UserRight WHERE userno = 'T001' AND userright = '1'"))
                  .toInt(),
              6);
 }
@@ -440,13 +452,15 @@ void TestEmployee::registerForInvDeliverFollowsPurchaseOrders()
     QVERIFY(!registered->isChecked());
     registered->click();
     QCOMPARE(count(db, addressRows), 1);
-    QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT FirstName FROM dict_InvDelMaster WHERE EmpNO = 'T001'"))
-                 .toString(),
-             QStringLiteral("Zhang Wei"));
+    QCOMPARE(
+        TestDb::scalar(db, QStringLiteral("SELECT FirstName FROM dict_InvDelMaster WHERE EmpNO = 'T001'"))
+            .toString(),
+        QStringLiteral("Zhang Wei"));
 
     // An order delivers to this address: it stays registered.
     TestDb::insert(db, QStringLiteral("wo_PurchaseOrder"),
-                   {{QStringLiteral("PONo"), QStringLiteral("PO-1")}, {QStringLiteral("DelTo"), QStringLiteral("T001")}});
+                   {{QStringLiteral("PONo"), QStringLiteral("PO-1")},
+                    {QStringLiteral("DelTo"), QStringLiteral("T001")}});
     registered->click();
     QCOMPARE(p.texts(), QStringList{msg("MESSAGE_UNABLETOUNREGISTERED")});
     QVERIFY(registered->isChecked());
