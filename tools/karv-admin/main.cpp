@@ -1,5 +1,6 @@
 // karv-admin: create or upgrade a karv database; encode or decode the scrambled password of
 // connection.ini. Every error is one line on stderr and a non-zero exit.
+#include "GeneratePlant.h"
 #include "core/Cipher.h"
 #include "core/DbError.h"
 #include "core/NewDatabase.h"
@@ -29,6 +30,7 @@ const char *const kUsage =
     "  karv-admin upgrade-db --postgres --host H --port P --database D --user U [--password-file F]\n"
     "  karv-admin encode-password [--key K]    clear text on standard input, hex on output\n"
     "  karv-admin decode-password [--key K]    hex on standard input, clear text on output\n"
+    "  karv-admin generate-plant --help       a large generated plant for the benchmarks\n"
     "\n"
     "create-db makes a new database with the schema, the reference data and the administrator\n"
     "'admin'. The administrator password is the first line of --admin-password-file, or is read\n"
@@ -243,6 +245,8 @@ int decodePassword(const Arguments &a)
 
 int run(const QStringList &args)
 {
+    if (args.size() > 1 && args.at(1) == QLatin1String("generate-plant"))
+        return generatePlant(args);
     if (args.size() < 2 || args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         std::fputs(kUsage, args.size() < 2 ? stderr : stdout);
         return args.size() < 2 ? 2 : 0;

@@ -1,0 +1,207 @@
+// The benchmark plant generator on a tiny plant: the sizes asked for, rows that hang together, and
+// the refusals of a command-line tool.
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+namespace
+{
+
+struct Run {
+    int code = -1;
+    QByteArray out, err;
+};
+
+Run admin(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KARV_ADMIN), args);
+    if (!p.waitForStarted())
+        return {};
+    p.write("plant-admin\n");
+    p.closeWriteChannel();
+    p.waitForFinished(300000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+const QStringList kSizes{"--locations", "20",           "--assets",    "300",         "--employees",
+                         "30",          "--workorders", "2000",        "--schedules", "100",
+                         "--parts",     "50",           "--movements", "3000"};
+
+qint64 count(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+QMap<QString, QString> pgOptions()
+{
+    QMap<QString, QString> out;
+    for (const QString &part :
+         qEnvironmentVariable("KARV_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(part.left(eq), part.mid(eq + 1));
+    }
+    return out;
+}
+
+// What any generated plant of kSizes must hold, on either engine.
+void checkPlant(QSqlDatabase db)
+{
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_location"), 20);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_assets"), 300);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees WHERE EmployeeNO <> 'admin'"), 30);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_workorders"), 2000);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM pm_PMSchedule"), 100);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_stockcode"), 50);
+    QCOMPARE(count(db, "SELECT (SELECT COUNT(*) FROM wo_receive) + (SELECT COUNT(*) FROM wo_issue) + "
+                       "(SELECT COUNT(*) FROM wo_return) + (SELECT COUNT(*) FROM wo_adjustment)"),
+             3000);
+
+    // Hierarchies: every child has one link row, parents are assets, and no chain is deeper than four.
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_assets WHERE Parent IS NOT NULL"),
+             count(db, "SELECT COUNT(*) FROM dict_assetsibling"));
+    const qint64 depth = count(db, "WITH RECURSIVE chain(asset, depth) AS ("
+                                   " SELECT AssetNumber, 1 FROM base_assets WHERE Parent IS NULL"
+                                   " UNION ALL SELECT s.Sibling, c.depth + 1 FROM dict_assetsibling s"
+                                   " INNER JOIN chain c ON s.AssetNo = c.asset)"
+                                   " SELECT MAX(depth) FROM chain");
+    QVERIFY2(depth >= 3 && depth <= 4, qPrintable(QString::number(depth)));
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_assets WHERE Parent IS NULL"),
+             300 - count(db, "SELECT COUNT(*) FROM dict_assetsibling"));
+
+    // Work orders: every one has its status history; open ones remain; cancelled ones are recorded.
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_workorders w WHERE NOT EXISTS "
+                       "(SELECT 1 FROM wo_WOStatusAudit a WHERE a.WONo = w.WorkorderNo)"),
+             0);
+    QVERIFY(count(db, "SELECT COUNT(*) FROM base_workorders WHERE WorkStatus NOT IN (2, 3)") > 0);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_workorders WHERE WorkStatus = 3"),
+             count(db, "SELECT COUNT(*) FROM wo_WOCancel"));
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_workorders WHERE WorkStatus = 2 AND ActDateEnd IS NULL"),
+             0);
+
+    // Schedules of all five kinds, with tasks, task steps and extra tasks.
+    QCOMPARE(count(db, "SELECT COUNT(DISTINCT TypePMgen) FROM pm_PMSchedule"), 5);
+    QVERIFY(count(db, "SELECT COUNT(*) FROM pm_tasklist") > 0);
+    QVERIFY(count(db, "SELECT COUNT(*) FROM pm_MultiplePM") > 0);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM pm_PMSchedule s WHERE PMMultiple = -1 AND NOT EXISTS "
+                       "(SELECT 1 FROM pm_MultiplePM m WHERE m.MPMNo = s.PMNo)"),
+             0);
+
+    // The store never issues what it does not hold.
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM StockbalanceQuery WHERE Balance < 0"), 0);
+}
+
+} // namespace
+
+class TestGeneratePlant : public QObject
+{
+    Q_OBJECT
+private slots:
+    void generatesTinyPlantOnSqlite();
+    void generatesTinyPlantOnPostgres();
+    void refusesBadArguments_data();
+    void refusesBadArguments();
+};
+
+void TestGeneratePlant::generatesTinyPlantOnSqlite()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plant.db");
+    const Run r = admin(QStringList{"generate-plant"} + kSizes + QStringList{path});
+    QVERIFY2(r.code == 0, r.err.constData());
+    QVERIFY(r.out.contains("work orders"));
+    QVERIFY(!QFile::exists(path + ".plant"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "plant");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        checkPlant(db);
+        // Every reference holds, although the generator writes parents and children in batches.
+        QSqlQuery fk(db);
+        QVERIFY(fk.exec("PRAGMA foreign_key_check"));
+        if (fk.next())
+            QFAIL(qPrintable(QStringLiteral("a reference of %1 does not hold").arg(fk.value(0).toString())));
+        // The planner has its statistics.
+        QVERIFY(count(db, "SELECT COUNT(*) FROM sqlite_stat1") > 0);
+    }
+    QSqlDatabase::removeDatabase("plant");
+
+    // A plant is never written over an existing database.
+    const Run again = admin(QStringList{"generate-plant"} + kSizes + QStringList{path});
+    QVERIFY(again.code != 0);
+    QVERIFY(again.err.contains("already exists"));
+}
+
+void TestGeneratePlant::generatesTinyPlantOnPostgres()
+{
+    if (qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
+        QSKIP("KARV_TEST_PG is not set");
+    const auto o = pgOptions();
+    const QString schema = QStringLiteral("t_plant_%1").arg(QCoreApplication::applicationPid());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "pgplant");
+        db.setHostName(o.value("host"));
+        db.setPort(o.value("port").toInt());
+        db.setDatabaseName(o.value("dbname"));
+        db.setUserName(o.value("user"));
+        db.setPassword(o.value("password"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SET client_min_messages TO warning"));
+        QVERIFY(q.exec(QString("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema)));
+        QVERIFY(q.exec(QString("CREATE SCHEMA %1").arg(schema)));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PGPASSWORD", o.value("password"));
+        env.insert("PGOPTIONS", QString("-c search_path=%1,public").arg(schema));
+        const Run r =
+            admin(QStringList{"generate-plant"} + kSizes +
+                      QStringList{"--postgres", "--host", o.value("host"), "--port", o.value("port"),
+                                  "--database", o.value("dbname"), "--user", o.value("user")},
+                  env);
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY(q.exec(QString("SET search_path TO %1, public").arg(schema)));
+        checkPlant(db);
+        QVERIFY(q.exec(QString("DROP SCHEMA %1 CASCADE").arg(schema)));
+    }
+    QSqlDatabase::removeDatabase("pgplant");
+}
+
+void TestGeneratePlant::refusesBadArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("error");
+    QTest::newRow("no file") << QStringList{"generate-plant", "--assets", "10"}
+                             << QByteArray("one database file");
+    QTest::newRow("not a count") << QStringList{"generate-plant", "--assets", "many", "x.db"}
+                                 << QByteArray("--assets needs a count");
+    QTest::newRow("no locations") << QStringList{"generate-plant", "--locations", "0", "x.db"}
+                                  << QByteArray("at least one location");
+    QTest::newRow("unknown option") << QStringList{"generate-plant", "--assetz", "1", "x.db"}
+                                    << QByteArray("unknown option --assetz");
+    QTest::newRow("password on the command line")
+        << QStringList{"generate-plant", "--postgres", "--database", "d", "--password", "secret"}
+        << QByteArray("never taken from the command line");
+}
+
+void TestGeneratePlant::refusesBadArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, error);
+    const Run r = admin(args);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(error), r.err.constData());
+    QVERIFY(!r.err.contains("secret"));
+}
+
+QTEST_GUILESS_MAIN(TestGeneratePlant)
+#include "tst_generateplant.moc"
