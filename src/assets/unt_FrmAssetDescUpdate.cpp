@@ -36,6 +36,13 @@ QString TFrmAssetDescUpdate::notes() const
                                                         : QString();
 }
 
+void TFrmAssetDescUpdate::reject()
+{
+    if (adoAssets->isEditing())
+        adoAssets->cancel();
+    TFrmFrmAncestor::reject();
+}
+
 void TFrmAssetDescUpdate::btnSaveClick()
 {
     if (SaveRecord(adoAssets, false) == 0)

@@ -20,6 +20,8 @@ public:
     Dataset *dataset() const { return adoAssets; }
     QString notes() const;
     void btnSaveClick();
+    // Closing without "Save" drops the edit, so the notes read afterwards are the stored ones.
+    void reject() override;
 
 private:
     std::unique_ptr<Ui::TFrmAssetDescUpdate> ui;

@@ -35,6 +35,13 @@ QString TFrmLocationDescUpdate::notes() const
                                                             : QString();
 }
 
+void TFrmLocationDescUpdate::reject()
+{
+    if (adoLocation->isEditing())
+        adoLocation->cancel();
+    TFrmFrmAncestor::reject();
+}
+
 void TFrmLocationDescUpdate::btnSaveClick()
 {
     if (SaveRecord(adoLocation, false) == 0)

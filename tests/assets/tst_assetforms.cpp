@@ -448,7 +448,9 @@ void TestAssetForms::notesEditorsWriteBackOnlyOnSave()
     {
         TFrmAssetDescUpdate notes(nullptr, "P");
         child<QPlainTextEdit>(&notes, "memNotesToTech")->setPlainText("not kept");
+        setEdit(notes.dataset(), "NotesToTech", "not kept");
         click(&notes, "btnClose");
+        QCOMPARE(notes.property("NotesToTech").toString(), QString()); // the opener reads the stored notes
     }
     QVERIFY(TestDb::scalar(db, "SELECT NotesToTech FROM base_assets WHERE AssetNumber = 'P'").isNull());
     TFrmAssetDescUpdate notes(nullptr, "P");
