@@ -1341,6 +1341,7 @@ void TFrmWorkOrderMaintain::printJobSafety(const QString &report)
 }
 
 // ---------------------------------------------------------------- registration
+// Arguments: "key", the order's number ("0000000000" for a new one); "view", true to only look at it.
 
 static const bool registeredWorkOrderMaintain = FormRegistry::add(
     QStringLiteral("TFrmWorkOrderMaintain"), [](QWidget *parent, const QVariantMap &args) -> QDialog * {
