@@ -82,6 +82,7 @@ private slots:
     void bomDeleteTakesItsLinesOrNothing_data() { engineData(); }
     void bomDeleteTakesItsLinesOrNothing();
     void registerPagesOpenTheirScreensAndReadAgain();
+    void everyRegisterPageOpensItsOwnScreens();
     void closeLabelClosesTheScreen();
 };
 
@@ -337,6 +338,51 @@ void TestMaster::registerPagesOpenTheirScreensAndReadAgain()
     click(&form, "btnBOMDetail");
     QCOMPARE(rec.dialogNames.last(), QStringLiteral("FrmMaintainBOMDetail"));
     QCOMPARE(keys.last(), QStringLiteral("B1"));
+}
+
+void TestMaster::everyRegisterPageOpensItsOwnScreens()
+{
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    TestDb::insert(db, QStringLiteral("dict_suppliers"),
+                   {{"SupplierNo", "S1"}, {"SupplierName", "Bearings"}});
+    TestDb::insert(db, QStringLiteral("dict_location"),
+                   {{"LocationNo", "L1"}, {"LocationDescription", "Hall"}});
+    TestDb::insert(db, QStringLiteral("base_assets"), {{"AssetNumber", "A1"}, {"AssetDescription", "Pump"}});
+    TestDb::insert(db, QStringLiteral("base_employees"), {{"EmployeeNO", "E1"}, {"FirstName", "Li"}});
+    TestDb::insert(db, QStringLiteral("dict_jobplan"),
+                   {{"Job_Plan_No", "J1"}, {"Job_Plan_Name", "Overhaul"}});
+    TestDb::insert(db, QStringLiteral("dict_safetyins"),
+                   {{"Safety_Ins_No", "X1"}, {"Safety_Ins", "Lock out"}});
+    RecordingPresenter rec;
+    TFrmMaster form;
+    form.show();
+    QStringList opened;
+    rec.onDialog = [&](QDialog *d) {
+        opened << QString::fromLatin1(d->metaObject()->className());
+        return int(QDialog::Rejected);
+    };
+    const struct {
+        TFrmMaster::Page page;
+        const char *newButton, *openedOnRow, *openedNew;
+    } pages[] = {
+        {TFrmMaster::pgSuppliers, "btnNewSupplier", "TFrmNewSupplier", "TFrmNewSupplier"},
+        {TFrmMaster::pgLocation, "btnNewLocation", "TFrmNewLocation_Maintain", "TFrmNewLocation"},
+        {TFrmMaster::pgAssets, "btnNewAsset", "TFrmAssetsMaintain_Maintain", "TFrmAssetsMaintain"},
+        {TFrmMaster::pgEmployee, "btnNewEmployee", "TFrmAddEmployee", "TFrmAddEmployee"},
+        {TFrmMaster::pgJobPlan, "btnNewJobPlan", "TFrmJobPlanMaintain", "TFrmJobPlanMaintain"},
+        {TFrmMaster::pgSafetyIns, "btnNewSafetyIns", "TFrmSafetyInsMaintain", "TFrmSafetyInsMaintain"},
+    };
+    for (const auto &p : pages) {
+        opened.clear();
+        form.showPage(p.page);
+        DataGrid *grid = form.registerGrid(p.page);
+        QVERIFY(grid->recordCount() >= 1);
+        grid->setCurrentRecord(0);
+        emit grid->doubleClicked(grid->model()->index(0, 0));
+        click(&form, p.newButton);
+        QCOMPARE(opened, (QStringList{QLatin1String(p.openedOnRow), QLatin1String(p.openedNew)}));
+    }
+    QVERIFY(rec.shown.isEmpty()); // every screen is there, none "not available"
 }
 
 void TestMaster::closeLabelClosesTheScreen()
