@@ -2,7 +2,7 @@
 #include "Bench.h"
 
 #include "assets/AssetSearch.h"
-#include "assets/AssetTree.h"
+#include "core/FormRegistry.h"
 
 namespace
 {
@@ -49,11 +49,13 @@ void addAssetOperations(QVector<Operation> &ops, BenchContext &ctx)
         op.name = QStringLiteral("asset tree (every location and asset)");
         op.targetMs = 1000;
         op.sameCount = false;
-        op.note = QStringLiteral("bare: the tree's two queries read whole; program: nodes built");
+        op.note =
+            QStringLiteral("program: the asset tree window opened; bare: the tree's two queries read whole");
         op.program = [] {
-            AssetTree tree;
-            tree.load();
-            return qint64(tree.size());
+            qint64 shown = 0;
+            FormRegistry::open(QStringLiteral("TFrmAssetTree"), nullptr, {{QStringLiteral("mode"), 1}},
+                               [&](QDialog *) { shown = 1; });
+            return shown;
         };
         op.bare = [db = ctx.db] {
             return bareRows(db, SqlStatement("SELECT LocationNo, LocationDescription FROM dict_location "

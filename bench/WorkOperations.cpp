@@ -1,34 +1,14 @@
 // Work orders: the list's default view, a search with a date range, one order opened for editing.
 #include "Bench.h"
 
-#include "core/Dataset.h"
 #include "core/DbTime.h"
-#include "core/unt_DataModule.h"
+#include "core/FormRegistry.h"
+#include "work/WorkOrderListQuery.h"
 
 namespace
 {
 
-// The work-order list's statement and its grid columns, as the list form builds them.
-const char *const kListBase =
-    "SELECT Workorders.WorkorderNo, WorkType.WorkTypeDescription, WorkStatus.WorkStatus, Workorders.AssetNo, "
-    "Workorders.ProblemDescription, Employees.FirstName, Workorders.ActionTaken, workpriority.WorkPriority, "
-    "Employees.WorkPhone, Employees.Housephone, Employees.HandPhone, WorkTrade.WorkTrade, "
-    "Workorders.LocationNo, "
-    "location.LocationDescription, Workorders.PMTarStartDate, Workorders.EstDateStart, "
-    "Workorders.ActDateEnd, "
-    "failurecause.FailureCauseDescription, Workorders.DateReceived, Workorders.DownTime, "
-    "ASSETS.AssetDescription, "
-    "Workorders.FailureCauseCode, Workorders.TaskNo, Workorders.PMNo "
-    "FROM base_Workorders Workorders "
-    "LEFT JOIN base_Employees Employees ON Workorders.RequestorNo = Employees.EmployeeNO "
-    "LEFT JOIN dict_WorkType WorkType ON Workorders.WorkType = WorkType.WorkTypeID "
-    "LEFT JOIN dict_WorkStatus WorkStatus ON Workorders.WorkStatus = WorkStatus.WorkStatusID "
-    "LEFT JOIN dict_WorkTrade WorkTrade ON Workorders.WOTrade = WorkTrade.WorkTradeID "
-    "LEFT JOIN dict_location location ON Workorders.LocationNo = location.LocationNo "
-    "LEFT JOIN dict_workpriority workpriority ON Workorders.WorkPriority = workpriority.WorkPriorityID "
-    "LEFT JOIN dict_failurecause failurecause ON Workorders.FailureCauseCode = failurecause.FailureCauseCode "
-    "LEFT JOIN BASE_ASSETS ASSETS ON ASSETS.AssetNumber = Workorders.AssetNo";
-
+// The grid's columns in the list's order.
 QStringList listColumns()
 {
     return {QStringLiteral("WorkorderNo"),
@@ -57,24 +37,50 @@ QStringList listColumns()
             QStringLiteral("DownTime")};
 }
 
+// The list's first view: the unfinished orders.
 SqlStatement defaultView()
 {
-    return SqlStatement(QString::fromLatin1(kListBase) +
-                        QStringLiteral(" WHERE NOT Workorders.WorkStatus IN (2,3)"));
+    return WorkOrderListQuery::workOrderListStatement(WorkOrderSearch(),
+                                                      WorkOrderListQuery::ListMode::Unfinished);
 }
 
 // Breakdowns and corrective work received in the last quarter whose problem mentions a leak.
 SqlStatement search(const QDate &from, const QDate &to)
 {
-    SqlStatement s(QString::fromLatin1(kListBase) + QStringLiteral(" WHERE 1=1"));
-    s += QStringLiteral(" AND Workorders.WorkType IN (:wt0, :wt1)");
-    s.bind(QStringLiteral(":wt0"), 1).bind(QStringLiteral(":wt1"), 3);
-    s += QStringLiteral(" AND Workorders.ProblemDescription LIKE :prob");
-    s.bind(QStringLiteral(":prob"), QStringLiteral("%leak%"));
-    s += QStringLiteral(" AND Workorders.DateReceived >= :recFrom AND Workorders.DateReceived < :recTo");
-    s.bind(QStringLiteral(":recFrom"), DbTime::value(from))
-        .bind(QStringLiteral(":recTo"), DbTime::dayAfter(to));
-    return s;
+    WorkOrderSearch f;
+    f.workTypes = QStringList{QStringLiteral("1"), QStringLiteral("3")};
+    f.problemDescription = QStringLiteral("leak");
+    f.received.from = from;
+    f.received.to = to;
+    return WorkOrderListQuery::workOrderListStatement(f, WorkOrderListQuery::ListMode::Search);
+}
+
+// What the work-order screen reads to show one order: the order and its pick lists.
+qint64 bareWorkOrderScreen(QSqlDatabase db, const QString &no)
+{
+    const SqlStatement record =
+        SqlStatement("SELECT * FROM base_workorders WHERE WorkorderNo = :no").bind(QStringLiteral(":no"), no);
+    qint64 rows = bareRows(db, record);
+    const QString location =
+        bareValue(db, SqlStatement("SELECT LocationNo FROM base_workorders WHERE WorkorderNo = "
+                                   ":no")
+                          .bind(QStringLiteral(":no"), no))
+            .toString();
+    rows += bareRows(
+        db, SqlStatement("SELECT LocationNo, LocationDescription FROM dict_location ORDER BY LocationNo"));
+    rows += bareRows(db, SqlStatement("SELECT EmployeeNO, FirstName FROM base_employees ORDER BY FirstName"));
+    rows += bareRows(
+        db, SqlStatement("SELECT EmployeeNO, FirstName, HourlySalary, OverTime1, OverTime2, OverTime3, "
+                         "Category FROM base_employees WHERE Category = '1' ORDER BY FirstName"));
+    rows += bareRows(
+        db, SqlStatement("SELECT Job_Plan_No, Job_Plan_Name FROM dict_jobplan ORDER BY Job_Plan_No"));
+    rows += bareRows(
+        db, SqlStatement("SELECT Safety_Ins_No, Safety_Ins FROM dict_safetyins ORDER BY Safety_Ins_No"));
+    rows += bareRows(db, SqlStatement("SELECT AssetNumber, AssetDescription, LocationNo FROM base_assets "
+                                      "WHERE LocationNo = :loc ORDER BY AssetNumber")
+                             .bind(QStringLiteral(":loc"), location));
+    rows += bareRows(db, WorkOrderListQuery::statusHistory(no));
+    return rows;
 }
 
 } // namespace
@@ -105,26 +111,22 @@ void addWorkOperations(QVector<Operation> &ops, BenchContext &ctx)
         ops << op;
     }
     {
-        // An order from the middle of the history.
-        const QString no =
+        // An order from the middle of the history, opened as a double-click in the list opens it.
+        const QString newest =
             bareValue(ctx.db, SqlStatement("SELECT MAX(WorkorderNo) FROM base_workorders")).toString();
-        const QString middle =
-            QStringLiteral("%1").arg(qMax<qint64>(1, no.toLongLong() / 2), 10, 10, QLatin1Char('0'));
-        const auto record = [middle] {
-            return SqlStatement("SELECT * FROM base_workorders WHERE WorkorderNo = :no")
-                .bind(QStringLiteral(":no"), middle);
-        };
+        const QString no =
+            QStringLiteral("%1").arg(qMax<qint64>(1, newest.toLongLong() / 2), 10, 10, QLatin1Char('0'));
         Operation op;
-        op.name = QStringLiteral("open one work order for editing");
-        op.maxRatio = 1.5;
-        op.program = [record] {
-            Dataset ado(QStringLiteral("adoWorkOrders"));
-            ado.setTable(QStringLiteral("base_workorders"));
-            ado.setSelect(record());
-            ado.open();
-            return qint64(ado.recordCount());
+        op.name = QStringLiteral("open one work order for editing (the work-order screen)");
+        op.sameCount = false;
+        op.note = QStringLiteral("bare: the order, its status history and the screen's pick lists");
+        op.program = [no] {
+            qint64 shown = 0;
+            FormRegistry::open(QStringLiteral("TFrmWorkOrderMaintain_Maintain"), nullptr,
+                               {{QStringLiteral("key"), no}}, [&](QDialog *) { shown = 1; });
+            return shown;
         };
-        op.bare = [db = ctx.db, record] { return bareRows(db, record()); };
+        op.bare = [db = ctx.db, no] { return bareWorkOrderScreen(db, no); };
         ops << op;
     }
 }

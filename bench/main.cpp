@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
@@ -46,7 +47,14 @@ public:
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     bool inputText(QWidget *, const QString &, const QString &, bool, QString *) override { return false; }
     bool openUrl(const QUrl &) override { return false; }
-    int execDialog(QDialog *) override { return 0; }
+    // The form is shown (its show handlers run and it paints once) and closed at once.
+    int execDialog(QDialog *dialog) override
+    {
+        dialog->show();
+        QCoreApplication::processEvents();
+        dialog->hide();
+        return QDialog::Rejected;
+    }
 };
 
 struct Result {
