@@ -228,24 +228,28 @@ void TFrmMaster::setupRegisters()
         const char *select, *keyField, *keyTitle, *nameField, *nameTitle, *newForm, *openForm;
     } registers[] = {
         {pgSuppliers, ui->DBGridSuppliers, ui->btnNewSupplier,
-         "SELECT * FROM dict_suppliers ORDER BY SupplierNo", "SupplierNo", "Supplier No", "SupplierName",
-         "Supplier Name", "TFrmNewSupplier", "TFrmNewSupplier"},
+         "SELECT SupplierNo, SupplierName FROM dict_suppliers ORDER BY SupplierNo", "SupplierNo",
+         "Supplier No", "SupplierName", "Supplier Name", "TFrmNewSupplier", "TFrmNewSupplier"},
         {pgLocation, ui->DBGridLocation, ui->btnNewLocation,
-         "SELECT * FROM dict_location ORDER BY LocationNo", "LocationNo", "Location No",
-         "LocationDescription", "Location Description", "TFrmNewLocation", "TFrmNewLocation_Maintain"},
-        {pgAssets, ui->DBGridAssets, ui->btnNewAsset, "SELECT * FROM base_assets ORDER BY AssetNumber",
-         "AssetNumber", "Asset No", "AssetDescription", "Asset Description", "TFrmAssetsMaintain",
+         "SELECT LocationNo, LocationDescription FROM dict_location ORDER BY LocationNo", "LocationNo",
+         "Location No", "LocationDescription", "Location Description", "TFrmNewLocation",
+         "TFrmNewLocation_Maintain"},
+        {pgAssets, ui->DBGridAssets, ui->btnNewAsset,
+         "SELECT AssetNumber, AssetDescription FROM base_assets ORDER BY AssetNumber", "AssetNumber",
+         "Asset No", "AssetDescription", "Asset Description", "TFrmAssetsMaintain",
          "TFrmAssetsMaintain_Maintain"},
         {pgEmployee, ui->DBGridEmployee, ui->btnNewEmployee,
-         "SELECT * FROM base_employees ORDER BY EmployeeNO", "EmployeeNO", "Employee No", "FirstName", "Name",
-         "TFrmAddEmployee", "TFrmAddEmployee"},
-        {pgJobPlan, ui->DBGridJobPlan, ui->btnNewJobPlan, "SELECT * FROM dict_jobplan ORDER BY Job_Plan_No",
-         "Job_Plan_No", "Job Plan No", "Job_Plan_Name", "Job Plan Name", "TFrmJobPlanMaintain",
-         "TFrmJobPlanMaintain"},
+         "SELECT EmployeeNO, FirstName FROM base_employees ORDER BY EmployeeNO", "EmployeeNO", "Employee No",
+         "FirstName", "Name", "TFrmAddEmployee", "TFrmAddEmployee"},
+        {pgJobPlan, ui->DBGridJobPlan, ui->btnNewJobPlan,
+         "SELECT Job_Plan_No, Job_Plan_Name FROM dict_jobplan ORDER BY Job_Plan_No", "Job_Plan_No",
+         "Job Plan No", "Job_Plan_Name", "Job Plan Name", "TFrmJobPlanMaintain", "TFrmJobPlanMaintain"},
         {pgSafetyIns, ui->DBGridSafetyIns, ui->btnNewSafetyIns,
-         "SELECT * FROM dict_safetyins ORDER BY Safety_Ins_No", "Safety_Ins_No", "Safety Inst. No. ",
-         "Safety_Ins", "Safety Inst. Name", "TFrmSafetyInsMaintain", "TFrmSafetyInsMaintain"},
+         "SELECT Safety_Ins_No, Safety_Ins FROM dict_safetyins ORDER BY Safety_Ins_No", "Safety_Ins_No",
+         "Safety Inst. No. ", "Safety_Ins", "Safety Inst. Name", "TFrmSafetyInsMaintain",
+         "TFrmSafetyInsMaintain"},
     };
+    // Only the two columns shown: the registers can be large, and the employees carry passwords.
     for (const auto &r : registers) {
         r.grid->addColumn(QLatin1String(r.keyField), QLatin1String(r.keyTitle), QString(), 160);
         r.grid->addColumn(QLatin1String(r.nameField), QLatin1String(r.nameTitle));
