@@ -5,7 +5,8 @@
 
 #include <QLineEdit>
 
-namespace AssetHistoryGrid {
+namespace AssetHistoryGrid
+{
 
 void addColumns(DataGrid *grid)
 {
@@ -37,7 +38,8 @@ void load(DataGrid *grid, const TotalEdits &totals, const QString &asset)
 void clear(DataGrid *grid, const TotalEdits &totals)
 {
     grid->close();
-    for (QLineEdit *e : {totals.partCost, totals.directIssueCost, totals.labourCost, totals.grandTotal, totals.manHours})
+    for (QLineEdit *e :
+         {totals.partCost, totals.directIssueCost, totals.labourCost, totals.grandTotal, totals.manHours})
         e->clear();
 }
 

@@ -7,7 +7,8 @@ class QLineEdit;
 
 // The work-order history of one asset as the asset form and the child-history form show it: the orders
 // in a grid and the totals (empty costs count as zero) with two decimals.
-namespace AssetHistoryGrid {
+namespace AssetHistoryGrid
+{
 
 struct TotalEdits {
     QLineEdit *partCost;

@@ -4,7 +4,8 @@
 #include "widgets/report/Report.h"
 #include "widgets/report/ReportLayouts.h"
 
-namespace AssetHistoryReport {
+namespace AssetHistoryReport
+{
 
 QString rangeText(const DayRange &range)
 {
@@ -26,7 +27,8 @@ std::unique_ptr<Report> build(const QString &asset, const DayRange &range, const
 
     ReportBand &head = r->pageHeader();
     head.value(
-            QStringLiteral("fldCompany"), [](const ReportContext &) { return CompanyInfo.CompName; }, 0, 0, w, 7)
+            QStringLiteral("fldCompany"), [](const ReportContext &) { return CompanyInfo.CompName; }, 0, 0, w,
+            7)
         .font(14, true)
         .align(Qt::AlignHCenter);
     head.label(QStringLiteral("lblTitle"), QStringLiteral("Asset Maintenance History"), 0, 8, w, 6)
@@ -35,10 +37,13 @@ std::unique_ptr<Report> build(const QString &asset, const DayRange &range, const
     head.label(QStringLiteral("lblDateRange"), QStringLiteral("Date Range:"), 0, 15, 24, 5);
     const QString rangeLine = rangeText(range);
     head.value(
-        QStringLiteral("fldDateRange"), [rangeLine](const ReportContext &) { return rangeLine; }, 24, 15, 100, 5);
-    head.label(QStringLiteral("lblDateTime"), QStringLiteral("DateTime:"), w - 70, 15, 24, 5).align(Qt::AlignRight);
+        QStringLiteral("fldDateRange"), [rangeLine](const ReportContext &) { return rangeLine; }, 24, 15, 100,
+        5);
+    head.label(QStringLiteral("lblDateTime"), QStringLiteral("DateTime:"), w - 70, 15, 24, 5)
+        .align(Qt::AlignRight);
     head.value(
-            QStringLiteral("fldDateTime"), [](const ReportContext &c) { return c.printTime(); }, w - 45, 15, 45, 5)
+            QStringLiteral("fldDateTime"), [](const ReportContext &c) { return c.printTime(); }, w - 45, 15,
+            45, 5)
         .format(QStringLiteral("yyyy-mm-dd hh:nn:ss"));
     head.line(0, 21, w, 21);
     head.setHeight(23);
@@ -55,20 +60,26 @@ std::unique_ptr<Report> build(const QString &asset, const DayRange &range, const
     gh.setHeight(8);
 
     const Qt::Alignment right = Qt::AlignRight;
-    addListColumns(r->main(),
-                   {{QString(), QStringLiteral("No"), 10, {}, right},
-                    {QStringLiteral("WorkorderNo"), QStringLiteral("WO No"), 25},
-                    {QStringLiteral("ProblemDescription"), QStringLiteral("Problem Description"), 72, {},
-                     Qt::AlignLeft, ReportWrap::ReportText, 3},
-                    {QStringLiteral("WorkStatus"), QStringLiteral("Work Status"), 24},
-                    {QStringLiteral("WorkTypeDescription"), QStringLiteral("Work Type"), 26},
-                    {QStringLiteral("ActDateStart"), QStringLiteral("Date Start"), 24, QStringLiteral("yyyy-mm-dd")},
-                    {QStringLiteral("ActDateEnd"), QStringLiteral("Date End"), 24, QStringLiteral("yyyy-mm-dd")},
-                    {QStringLiteral("WOLaborCost"), QStringLiteral("Labour Cost"), 24, QStringLiteral("0.00"), right},
-                    {QStringLiteral("WOMaterialCost"), QStringLiteral("Material Cost"), 24, QStringLiteral("0.00"),
-                     right},
-                    {QStringLiteral("TotalCost"), QStringLiteral("Total Cost"), 24, QStringLiteral("0.00"), right}},
-                   0, 5, &group);
+    addListColumns(
+        r->main(),
+        {{QString(), QStringLiteral("No"), 10, {}, right},
+         {QStringLiteral("WorkorderNo"), QStringLiteral("WO No"), 25},
+         {QStringLiteral("ProblemDescription"),
+          QStringLiteral("Problem Description"),
+          72,
+          {},
+          Qt::AlignLeft,
+          ReportWrap::ReportText,
+          3},
+         {QStringLiteral("WorkStatus"), QStringLiteral("Work Status"), 24},
+         {QStringLiteral("WorkTypeDescription"), QStringLiteral("Work Type"), 26},
+         {QStringLiteral("ActDateStart"), QStringLiteral("Date Start"), 24, QStringLiteral("yyyy-mm-dd")},
+         {QStringLiteral("ActDateEnd"), QStringLiteral("Date End"), 24, QStringLiteral("yyyy-mm-dd")},
+         {QStringLiteral("WOLaborCost"), QStringLiteral("Labour Cost"), 24, QStringLiteral("0.00"), right},
+         {QStringLiteral("WOMaterialCost"), QStringLiteral("Material Cost"), 24, QStringLiteral("0.00"),
+          right},
+         {QStringLiteral("TotalCost"), QStringLiteral("Total Cost"), 24, QStringLiteral("0.00"), right}},
+        0, 5, &group);
 
     const double totalX = 10 + 25 + 72 + 24 + 26 + 24 + 24 + 24 + 24;
     ReportBand &gf = group.footer();

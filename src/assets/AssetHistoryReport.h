@@ -10,7 +10,8 @@ class Report;
 // The printed "Asset Maintenance History": closed work orders grouped by asset (number, description,
 // parent) with a running number per asset, the problem cut to three lines, the costs, a total per asset
 // and a grand total, under the company name, the date range and the print time, with page numbers.
-namespace AssetHistoryReport {
+namespace AssetHistoryReport
+{
 
 // The caption rows of the report's labels are kept under this form name.
 inline const char *captionForm()

@@ -9,7 +9,8 @@
 #include <QSqlQuery>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The descendants of :root to any depth. UNION (not UNION ALL) stops on a damaged loop of links.
 const char *kDescendants = "WITH RECURSIVE descendants(AssetNumber) AS ("
@@ -28,7 +29,8 @@ int kindOf(const QVariant &kind)
 
 AssetRules::AssetRules(QSqlDatabase db) : m_db(db.isValid() ? db : (dm ? dm->adocon : QSqlDatabase())) {}
 
-namespace {
+namespace
+{
 
 // A statement that failed inside a transaction is freed only after the rollback (the next statement):
 // an aborted PostgreSQL transaction refuses to release it.
@@ -59,8 +61,7 @@ QSqlQuery run(QSqlDatabase db, const SqlStatement &st)
 }
 
 // Runs the work in one transaction; on any failure it is rolled back, then the failed statement freed.
-template <class Work>
-void inTransaction(QSqlDatabase db, Work work)
+template <class Work> void inTransaction(QSqlDatabase db, Work work)
 {
     TransactionGuard tx(db);
     try {
@@ -141,51 +142,57 @@ QString AssetRules::messageKey(WarrantyCheck check)
 bool AssetRules::assetExists(const QString &asset) const
 {
     return !asset.isEmpty() &&
-           any(m_db, SqlStatement("SELECT AssetNumber FROM base_assets WHERE AssetNumber = :a").bind(":a", asset));
+           any(m_db,
+               SqlStatement("SELECT AssetNumber FROM base_assets WHERE AssetNumber = :a").bind(":a", asset));
 }
 
 bool AssetRules::locationExists(const QString &location) const
 {
     return !location.isEmpty() &&
-           any(m_db,
-               SqlStatement("SELECT LocationNo FROM dict_location WHERE LocationNo = :l").bind(":l", location));
+           any(m_db, SqlStatement("SELECT LocationNo FROM dict_location WHERE LocationNo = :l")
+                         .bind(":l", location));
 }
 
 QString AssetRules::locationOf(const QString &asset) const
 {
-    return first(m_db, SqlStatement("SELECT LocationNo FROM base_assets WHERE AssetNumber = :a").bind(":a", asset))
+    return first(m_db,
+                 SqlStatement("SELECT LocationNo FROM base_assets WHERE AssetNumber = :a").bind(":a", asset))
         .toString();
 }
 
 QString AssetRules::descriptionOf(const QString &asset) const
 {
-    return first(m_db,
-                 SqlStatement("SELECT AssetDescription FROM base_assets WHERE AssetNumber = :a").bind(":a", asset))
+    return first(m_db, SqlStatement("SELECT AssetDescription FROM base_assets WHERE AssetNumber = :a")
+                           .bind(":a", asset))
         .toString();
 }
 
 QString AssetRules::parentOf(const QString &asset) const
 {
-    return first(m_db, SqlStatement("SELECT AssetNo FROM dict_assetsibling WHERE Sibling = :a").bind(":a", asset))
+    return first(m_db,
+                 SqlStatement("SELECT AssetNo FROM dict_assetsibling WHERE Sibling = :a").bind(":a", asset))
         .toString();
 }
 
 bool AssetRules::hasChildren(const QString &asset) const
 {
-    return any(m_db, SqlStatement("SELECT Sibling FROM dict_assetsibling WHERE AssetNo = :a").bind(":a", asset));
+    return any(m_db,
+               SqlStatement("SELECT Sibling FROM dict_assetsibling WHERE AssetNo = :a").bind(":a", asset));
 }
 
 QStringList AssetRules::children(const QString &asset) const
 {
-    return column(m_db, SqlStatement("SELECT Sibling FROM dict_assetsibling WHERE AssetNo = :a ORDER BY Sibling")
-                            .bind(":a", asset));
+    return column(m_db,
+                  SqlStatement("SELECT Sibling FROM dict_assetsibling WHERE AssetNo = :a ORDER BY Sibling")
+                      .bind(":a", asset));
 }
 
 QStringList AssetRules::descendants(const QString &asset) const
 {
-    return column(m_db, SqlStatement(QString::fromLatin1(kDescendants) +
-                                     QStringLiteral("SELECT AssetNumber FROM descendants ORDER BY AssetNumber"))
-                            .bind(":root", asset));
+    return column(m_db,
+                  SqlStatement(QString::fromLatin1(kDescendants) +
+                               QStringLiteral("SELECT AssetNumber FROM descendants ORDER BY AssetNumber"))
+                      .bind(":root", asset));
 }
 
 QDate AssetRules::today() const
@@ -253,7 +260,8 @@ void AssetRules::removeChild(const QString &parent, const QString &child)
         run(m_db, SqlStatement("DELETE FROM dict_assetsibling WHERE AssetNo = :p AND Sibling = :c")
                       .bind(":p", parent)
                       .bind(":c", child));
-        run(m_db, SqlStatement("UPDATE base_assets SET Parent = NULL WHERE AssetNumber = :c").bind(":c", child));
+        run(m_db,
+            SqlStatement("UPDATE base_assets SET Parent = NULL WHERE AssetNumber = :c").bind(":c", child));
     });
 }
 
@@ -310,11 +318,13 @@ void AssetRules::moveAsset(const AssetTransfer &t)
         run(m_db, SqlStatement("DELETE FROM dict_assetsibling WHERE AssetNo = :p AND Sibling = :a")
                       .bind(":p", oldParent)
                       .bind(":a", t.asset));
-        run(m_db, SqlStatement("UPDATE base_assets SET Parent = NULL WHERE AssetNumber = :a").bind(":a", t.asset));
+        run(m_db,
+            SqlStatement("UPDATE base_assets SET Parent = NULL WHERE AssetNumber = :a").bind(":a", t.asset));
     }
 
-    SqlStatement row("INSERT INTO dict_assettransfer (TransDate, PAssetNo, PAssetDesc, PLoc, Remarks, CAssetNo) "
-                     "VALUES (:d, :pa, :pd, :pl, :r, :a)");
+    SqlStatement row(
+        "INSERT INTO dict_assettransfer (TransDate, PAssetNo, PAssetDesc, PLoc, Remarks, CAssetNo) "
+        "VALUES (:d, :pa, :pd, :pl, :r, :a)");
     row.bind(":d", day)
         .bind(":pa", textOrNull(oldParent))
         .bind(":pd", oldParent.isEmpty() ? nullText() : textOrNull(descriptionOf(oldParent)))
@@ -371,15 +381,16 @@ void AssetRules::moveAsset(const AssetTransfer &t)
 
 SqlStatement AssetRules::historyStatement(const QString &asset)
 {
-    return SqlStatement("SELECT Workorders.WorkorderNo, WorkStatus.WorkStatus, Workorders.ProblemDescription, "
-                        "Workorders.DateReceived, Workorders.ActDateStart, Workorders.ActDateEnd, "
-                        "Workorders.WOLaborCost AS LabourCost, Workorders.WODICost AS DirectIssueCost, "
-                        "Workorders.WOPartCost AS PartCost, "
-                        "(SELECT SUM(l.TotHour) FROM base_workorderlabor l "
-                        "WHERE l.WorkorderNo = Workorders.WorkorderNo) AS TotalManHours "
-                        "FROM base_workorders Workorders "
-                        "LEFT JOIN dict_workstatus WorkStatus ON Workorders.WorkStatus = WorkStatus.WorkStatusID "
-                        "WHERE Workorders.AssetNo = :asset ORDER BY Workorders.WorkorderNo")
+    return SqlStatement(
+               "SELECT Workorders.WorkorderNo, WorkStatus.WorkStatus, Workorders.ProblemDescription, "
+               "Workorders.DateReceived, Workorders.ActDateStart, Workorders.ActDateEnd, "
+               "Workorders.WOLaborCost AS LabourCost, Workorders.WODICost AS DirectIssueCost, "
+               "Workorders.WOPartCost AS PartCost, "
+               "(SELECT SUM(l.TotHour) FROM base_workorderlabor l "
+               "WHERE l.WorkorderNo = Workorders.WorkorderNo) AS TotalManHours "
+               "FROM base_workorders Workorders "
+               "LEFT JOIN dict_workstatus WorkStatus ON Workorders.WorkStatus = WorkStatus.WorkStatusID "
+               "WHERE Workorders.AssetNo = :asset ORDER BY Workorders.WorkorderNo")
         .bind(":asset", asset);
 }
 

@@ -5,7 +5,8 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 
 // New placeholder names for every condition, so any number of them go into one statement.
 QString placeholder()
@@ -16,7 +17,8 @@ QString placeholder()
 
 } // namespace
 
-namespace AssetSearch {
+namespace AssetSearch
+{
 
 SqlStatement likeCondition(const QString &column, const QString &text)
 {
@@ -48,7 +50,8 @@ SqlStatement dayRangeCondition(const QString &column, const DayRange &range)
 SqlStatement assetList(const AssetListFilter &f)
 {
     SqlStatement st(
-        "SELECT Assets.AssetNumber, Assets.DepartmentNo, Assets.AssetDescription, AssetStatus.AssetStatusDesc, "
+        "SELECT Assets.AssetNumber, Assets.DepartmentNo, Assets.AssetDescription, "
+        "AssetStatus.AssetStatusDesc, "
         "Assets.LocationNo, Location.LocationDescription, department.DepartmentDescription, "
         "assetcategories.AssetCategory, employees.FirstName, Assets.ModelNumber, Assets.Manufacturer, "
         "Assets.Warranty_ContractExpiry, suppliers.SupplierName, Assets.DateAcquired, Assets.DataDisposed, "
@@ -56,7 +59,8 @@ SqlStatement assetList(const AssetListFilter &f)
         "FROM base_assets Assets "
         "LEFT JOIN dict_location Location ON Assets.LocationNo = Location.LocationNo "
         "LEFT JOIN dict_assetstatus AssetStatus ON Assets.Status = AssetStatus.AssetStatusID "
-        "LEFT JOIN dict_assetcategories assetcategories ON Assets.AssetCatCode = assetcategories.AssetCatCode "
+        "LEFT JOIN dict_assetcategories assetcategories ON Assets.AssetCatCode = "
+        "assetcategories.AssetCatCode "
         "LEFT JOIN dict_department department ON Assets.DepartmentNo = department.DepartmentNo "
         "LEFT JOIN base_employees employees ON Assets.EmployeeNo = employees.EmployeeNO "
         "LEFT JOIN dict_suppliers suppliers ON Assets.Contractor = suppliers.SupplierNo "
@@ -84,8 +88,8 @@ SqlStatement assetList(const AssetListFilter &f)
             const int code = key.toInt(&ok);
             statusIn.bind(p, ok ? QVariant(code) : QVariant(-2147483647));
         }
-        statusIn.sql = QStringLiteral(" AND Assets.Status IN (") + names.join(QLatin1Char(',')) +
-                       QLatin1Char(')');
+        statusIn.sql =
+            QStringLiteral(" AND Assets.Status IN (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     st.append(statusIn);
     st.append(dayRangeCondition(QStringLiteral("Assets.Warranty_ContractExpiry"), f.warrantyExpiry));
@@ -112,26 +116,28 @@ SqlStatement locationList(const LocationListFilter &f, bool search)
 
 SqlStatement locationWorkOrders(const QString &location)
 {
-    return SqlStatement("SELECT Workorders.WorkorderNo, WorkStatus.WorkStatus, Workorders.ProblemDescription, "
-                        "Workorders.DateReceived, Workorders.ActDateStart, Workorders.ActDateEnd, "
-                        "Workorders.WOLaborCost, Workorders.WODICost, Workorders.WOPartCost "
-                        "FROM base_workorders Workorders "
-                        "LEFT JOIN dict_workstatus WorkStatus ON Workorders.WorkStatus = WorkStatus.WorkStatusID "
-                        "WHERE Workorders.LocationNo = :location")
+    return SqlStatement(
+               "SELECT Workorders.WorkorderNo, WorkStatus.WorkStatus, Workorders.ProblemDescription, "
+               "Workorders.DateReceived, Workorders.ActDateStart, Workorders.ActDateEnd, "
+               "Workorders.WOLaborCost, Workorders.WODICost, Workorders.WOPartCost "
+               "FROM base_workorders Workorders "
+               "LEFT JOIN dict_workstatus WorkStatus ON Workorders.WorkStatus = WorkStatus.WorkStatusID "
+               "WHERE Workorders.LocationNo = :location")
         .bind(":location", location);
 }
 
 SqlStatement locationAssets(const QString &location)
 {
     // Assets without a status are not listed (inner join on the status).
-    return SqlStatement("SELECT assets.AssetNumber, assets.AssetDescription, assetstatus.AssetStatusDesc, "
-                        "assetcategories.AssetCategory, assets.SerialNumber, assets.ModelNumber, "
-                        "assets.Manufacturer "
-                        "FROM base_assets assets "
-                        "LEFT JOIN dict_assetcategories assetcategories "
-                        "ON assets.AssetCatCode = assetcategories.AssetCatCode "
-                        "INNER JOIN dict_assetstatus assetstatus ON assets.Status = assetstatus.AssetStatusID "
-                        "WHERE assets.LocationNo = :location")
+    return SqlStatement(
+               "SELECT assets.AssetNumber, assets.AssetDescription, assetstatus.AssetStatusDesc, "
+               "assetcategories.AssetCategory, assets.SerialNumber, assets.ModelNumber, "
+               "assets.Manufacturer "
+               "FROM base_assets assets "
+               "LEFT JOIN dict_assetcategories assetcategories "
+               "ON assets.AssetCatCode = assetcategories.AssetCatCode "
+               "INNER JOIN dict_assetstatus assetstatus ON assets.Status = assetstatus.AssetStatusID "
+               "WHERE assets.LocationNo = :location")
         .bind(":location", location);
 }
 
@@ -148,7 +154,8 @@ SqlStatement maintenanceHistory(const QString &asset, const DayRange &actualEnd)
     // Each cost that is empty counts as zero, so one missing part does not blank the order's total.
     SqlStatement st(
         "SELECT Assets.AssetNumber AS AssetNo, Assets.Parent AS Parents, Assets.AssetDescription, "
-        "Workorders.WorkorderNo, worktype.WorkTypeDescription, WorkStatus.WorkStatus, Workorders.DateReceived, "
+        "Workorders.WorkorderNo, worktype.WorkTypeDescription, WorkStatus.WorkStatus, "
+        "Workorders.DateReceived, "
         "Workorders.ProblemDescription, Workorders.ActDateStart, Workorders.ActDateEnd, "
         "COALESCE(Workorders.WOLaborCost, 0) AS WOLaborCost, "
         "COALESCE(Workorders.WODICost, 0) + COALESCE(Workorders.WOPartCost, 0) AS WOMaterialCost, "

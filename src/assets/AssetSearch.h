@@ -42,7 +42,8 @@ struct LocationListFilter {
 };
 
 // Statements of the asset and location lists and of the location form's tabs.
-namespace AssetSearch {
+namespace AssetSearch
+{
 
 // " AND column LIKE :p" with "%text%" bound; empty for an empty text.
 SqlStatement likeCondition(const QString &column, const QString &text);

@@ -8,7 +8,8 @@
 #include <QSqlQuery>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Keys compare without regard to case, as the database does.
 QString fold(const QString &key)
@@ -41,10 +42,11 @@ void AssetTree::load(QSqlDatabase db)
     QVector<AssetRow> assets;
     {
         // One row per asset; a child carries the parent its link row names.
-        QSqlQuery q = read(db, QStringLiteral("SELECT a.AssetNumber, a.AssetDescription, a.LocationNo, s.AssetNo, "
-                                              "CASE WHEN s.Sibling IS NULL THEN 0 ELSE 1 END "
-                                              "FROM base_assets a LEFT JOIN dict_assetsibling s "
-                                              "ON s.Sibling = a.AssetNumber ORDER BY a.AssetNumber"));
+        QSqlQuery q =
+            read(db, QStringLiteral("SELECT a.AssetNumber, a.AssetDescription, a.LocationNo, s.AssetNo, "
+                                    "CASE WHEN s.Sibling IS NULL THEN 0 ELSE 1 END "
+                                    "FROM base_assets a LEFT JOIN dict_assetsibling s "
+                                    "ON s.Sibling = a.AssetNumber ORDER BY a.AssetNumber"));
         while (q.next())
             assets.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                            q.value(3).toString(), q.value(4).toInt() != 0});

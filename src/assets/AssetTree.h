@@ -14,8 +14,8 @@ public:
         QString key;
         QString description;
         bool isLocation = false;
-        int parent = -1;      // index of the parent node, -1 for a location
-        int row = 0;          // position among its parent's children (or among the locations)
+        int parent = -1;       // index of the parent node, -1 for a location
+        int row = 0;           // position among its parent's children (or among the locations)
         QVector<int> children; // indexes, in order
         // "key[description]", the text a node shows.
         QString text() const { return key + QLatin1Char('[') + description + QLatin1Char(']'); }
@@ -29,7 +29,7 @@ public:
         QString number;
         QString description;
         QString location;
-        QString parent; // the parent named by the asset's link row
+        QString parent;      // the parent named by the asset's link row
         bool linked = false; // a link row names this asset as a child
     };
 

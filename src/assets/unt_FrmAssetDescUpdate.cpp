@@ -10,8 +10,8 @@ TFrmAssetDescUpdate::TFrmAssetDescUpdate(QWidget *parent, const QString &assetNo
     ui->setupUi(this);
     adoAssets = new Dataset(QStringLiteral("adoAssets"), this);
     adoAssets->setTable(QStringLiteral("base_assets"));
-    adoAssets->setSelect(
-        SqlStatement("SELECT * FROM base_assets WHERE AssetNumber = :no").bind(QStringLiteral(":no"), assetNo));
+    adoAssets->setSelect(SqlStatement("SELECT * FROM base_assets WHERE AssetNumber = :no")
+                             .bind(QStringLiteral(":no"), assetNo));
     attachPostError(adoAssets);
     try {
         adoAssets->open();

@@ -15,8 +15,9 @@ TFrmAssetMaintHistory::TFrmAssetMaintHistory(QWidget *parent)
     ui->setupUi(this);
     ui->rcmbAssetNo->setFocusControl(ui->edtAssetDescription);
     try {
-        FillPickLists({ui->rcmbAssetNo},
-                      SqlStatement("SELECT AssetNumber, AssetDescription FROM base_assets ORDER BY AssetNumber"), true);
+        FillPickLists(
+            {ui->rcmbAssetNo},
+            SqlStatement("SELECT AssetNumber, AssetDescription FROM base_assets ORDER BY AssetNumber"), true);
     } catch (const DbError &) {
         // The query has said what went wrong.
     }
@@ -34,7 +35,8 @@ bool TFrmAssetMaintHistory::chosenAsset(QString *asset) const
     if (line < 0 || ui->rcmbAssetNo->columnText(line, 0) != typed) {
         line = -1;
         for (int i = 0; i < ui->rcmbAssetNo->count() && line < 0; ++i)
-            if (!typed.isEmpty() && ui->rcmbAssetNo->columnText(i, 0).compare(typed, Qt::CaseInsensitive) == 0)
+            if (!typed.isEmpty() &&
+                ui->rcmbAssetNo->columnText(i, 0).compare(typed, Qt::CaseInsensitive) == 0)
                 line = i;
     }
     if (line < 0)
@@ -58,7 +60,8 @@ std::unique_ptr<Report> TFrmAssetMaintHistory::buildReport()
     }
     const DayRange r = range();
     if (r.from.isValid() && r.to.isValid() && r.from > r.to) {
-        ShowMessage->show(this, QStringLiteral("MESSAGE_BEGINDATESHOULDSMALLEREDNDATE"), QMessageBox::Information);
+        ShowMessage->show(this, QStringLiteral("MESSAGE_BEGINDATESHOULDSMALLEREDNDATE"),
+                          QMessageBox::Information);
         ui->dtpDateFrom->setFocus();
         return nullptr;
     }

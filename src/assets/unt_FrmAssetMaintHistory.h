@@ -6,7 +6,8 @@
 #include <memory>
 
 class Report;
-namespace Ui {
+namespace Ui
+{
 class TFrmAssetMaintHistory;
 }
 

@@ -67,14 +67,16 @@ void TFrmAssetTree::nodeClicked(const QModelIndex &index)
 
 bool TFrmAssetTree::showAsset(const QString &asset)
 {
-    QLineEdit *edits[] = {ui->edtAssetNo,          ui->edtLocationNo,  ui->edtDepartmentNo, ui->edtAssetDescription,
-                          ui->edtModelNumber,      ui->edtSerialNumber, ui->edtManufacturer};
+    QLineEdit *edits[] = {ui->edtAssetNo,          ui->edtLocationNo,  ui->edtDepartmentNo,
+                          ui->edtAssetDescription, ui->edtModelNumber, ui->edtSerialNumber,
+                          ui->edtManufacturer};
     bool found = false;
     try {
-        dm->OpenQuery(dm->adoTemp,
-                      SqlStatement("SELECT AssetNumber, LocationNo, DepartmentNo, AssetDescription, ModelNumber, "
-                                   "SerialNumber, Manufacturer FROM base_assets assets WHERE AssetNumber = :no")
-                          .bind(QStringLiteral(":no"), asset));
+        dm->OpenQuery(
+            dm->adoTemp,
+            SqlStatement("SELECT AssetNumber, LocationNo, DepartmentNo, AssetDescription, ModelNumber, "
+                         "SerialNumber, Manufacturer FROM base_assets assets WHERE AssetNumber = :no")
+                .bind(QStringLiteral(":no"), asset));
         found = dm->adoTemp.next();
         for (int i = 0; i < 7; ++i)
             edits[i]->setText(found ? dm->adoTemp.value(i).toString() : QString());
@@ -117,7 +119,8 @@ void TFrmAssetTree::selectNode(const QString &asset)
 void TFrmAssetTree::btnAddAssetClick()
 {
     QString shown;
-    FormRegistry::open(QStringLiteral("TFrmAssetsMaintain"), this, {{QStringLiteral("key"), QStringLiteral("-1")}},
+    FormRegistry::open(QStringLiteral("TFrmAssetsMaintain"), this,
+                       {{QStringLiteral("key"), QStringLiteral("-1")}},
                        [&shown](QDialog *d) { shown = d->property("SavedAssetNo").toString(); });
     if (!shown.isEmpty())
         showAsset(shown);
@@ -153,7 +156,8 @@ void TFrmAssetTree::btnFindAssetClick()
 
 void TFrmAssetTree::btnAddLocationClick()
 {
-    FormRegistry::open(QStringLiteral("TFrmNewLocation"), this, {{QStringLiteral("key"), QStringLiteral("-1")}});
+    FormRegistry::open(QStringLiteral("TFrmNewLocation"), this,
+                       {{QStringLiteral("key"), QStringLiteral("-1")}});
     // A new location shows as a node of its own.
     BuildAssetTree();
 }

@@ -8,7 +8,8 @@
 #include <QEvent>
 #include <QListWidget>
 
-TFrmAssetsList::TFrmAssetsList(QWidget *parent) : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmAssetsList>())
+TFrmAssetsList::TFrmAssetsList(QWidget *parent)
+    : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmAssetsList>())
 {
     ui->setupUi(this);
     const QString day = QStringLiteral("yyyy-MM-dd");
@@ -31,10 +32,14 @@ TFrmAssetsList::TFrmAssetsList(QWidget *parent) : TFrmFrmAncestor(parent), ui(st
     g->addColumn(QStringLiteral("SerialNumber"), QStringLiteral("Serial No"));
 
     try {
-        FillFilterLists({ui->ckbAssetCategory},
-                        SqlStatement("SELECT AssetCatCode, AssetCategory FROM dict_assetcategories ORDER BY AssetCatCode"));
-        FillFilterLists({ui->ckbAssetStatus},
-                        SqlStatement("SELECT AssetStatusID, AssetStatusDesc FROM dict_assetstatus ORDER BY AssetStatusID"));
+        FillFilterLists(
+            {ui->ckbAssetCategory},
+            SqlStatement(
+                "SELECT AssetCatCode, AssetCategory FROM dict_assetcategories ORDER BY AssetCatCode"));
+        FillFilterLists(
+            {ui->ckbAssetStatus},
+            SqlStatement(
+                "SELECT AssetStatusID, AssetStatusDesc FROM dict_assetstatus ORDER BY AssetStatusID"));
     } catch (const DbError &) {
         // The query has said what went wrong.
     }
@@ -155,14 +160,16 @@ void TFrmAssetsList::btnToggleSearchClick()
 
 void TFrmAssetsList::btnNewAssetClick()
 {
-    FormRegistry::open(QStringLiteral("TFrmAssetsMaintain"), this, {{QStringLiteral("key"), QStringLiteral("-1")}});
+    FormRegistry::open(QStringLiteral("TFrmAssetsMaintain"), this,
+                       {{QStringLiteral("key"), QStringLiteral("-1")}});
 }
 
 void TFrmAssetsList::gridDoubleClick()
 {
     const QString no = ui->DBGridEh1->fieldText(QStringLiteral("AssetNumber"));
     if (!no.isEmpty())
-        FormRegistry::open(QStringLiteral("TFrmAssetsMaintain_Maintain"), this, {{QStringLiteral("key"), no}});
+        FormRegistry::open(QStringLiteral("TFrmAssetsMaintain_Maintain"), this,
+                           {{QStringLiteral("key"), no}});
 }
 
 void TFrmAssetsList::btnAssetTreeClick()

@@ -8,7 +8,8 @@
 class QListWidget;
 class QListWidgetItem;
 class QLineEdit;
-namespace Ui {
+namespace Ui
+{
 class TFrmAssetsList;
 }
 

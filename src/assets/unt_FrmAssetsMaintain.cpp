@@ -15,7 +15,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 QString msgText(const QString &key)
 {
@@ -29,7 +30,8 @@ QString msgTitle(const QString &key)
 
 } // namespace
 
-TFrmAssetsMaintain::TFrmAssetsMaintain(QWidget *parent, const QString &key) : TFrmAssetsMaintain(parent, key, false)
+TFrmAssetsMaintain::TFrmAssetsMaintain(QWidget *parent, const QString &key)
+    : TFrmAssetsMaintain(parent, key, false)
 {
 }
 
@@ -69,16 +71,11 @@ void TFrmAssetsMaintain::init(const QString &key)
 
     // Pick lists and their companions.
     const std::pair<TRColComboBox *, QLineEdit *> companions[] = {
-        {ui->rcmbLocationNo, ui->edtLocationDesc},
-        {ui->rcmbDepartmentNo, ui->edtDepartmentDesc},
-        {ui->rcmbAssetCatCode, ui->edtAssetCategory},
-        {ui->rcmbStatus, ui->edtStatusDesc},
-        {ui->rcmbEmployeeNo, ui->edtEmployeeName},
-        {ui->rcmbVendor, ui->edtVendorName},
-        {ui->rcmbContractor, ui->edtContractorName},
-        {ui->rcmbWarrantyContract, ui->edtWarrantyContractDesc},
-        {ui->rcmbPartsListNo, ui->edtPartsListDesc},
-        {ui->rcmbNewLocation, ui->edtNewLocationDesc},
+        {ui->rcmbLocationNo, ui->edtLocationDesc},    {ui->rcmbDepartmentNo, ui->edtDepartmentDesc},
+        {ui->rcmbAssetCatCode, ui->edtAssetCategory}, {ui->rcmbStatus, ui->edtStatusDesc},
+        {ui->rcmbEmployeeNo, ui->edtEmployeeName},    {ui->rcmbVendor, ui->edtVendorName},
+        {ui->rcmbContractor, ui->edtContractorName},  {ui->rcmbWarrantyContract, ui->edtWarrantyContractDesc},
+        {ui->rcmbPartsListNo, ui->edtPartsListDesc},  {ui->rcmbNewLocation, ui->edtNewLocationDesc},
         {ui->rcmbNewParent, ui->edtNewParentDesc},
     };
     for (const auto &c : companions)
@@ -93,8 +90,8 @@ void TFrmAssetsMaintain::init(const QString &key)
     adoAssets->setSelect(SqlStatement("SELECT * FROM base_assets WHERE 1 = 0"));
     adoAssets->open();
     adoAssets->setFieldTag(10);
-    adoAssets->setRequired({QStringLiteral("AssetNumber"), QStringLiteral("AssetDescription"),
-                            QStringLiteral("LocationNo")});
+    adoAssets->setRequired(
+        {QStringLiteral("AssetNumber"), QStringLiteral("AssetDescription"), QStringLiteral("LocationNo")});
     attachPostError(adoAssets);
 
     adoAssets->bind(ui->edtAssetNumber, QStringLiteral("AssetNumber"));
@@ -130,8 +127,8 @@ void TFrmAssetsMaintain::init(const QString &key)
                         QStringLiteral("ExtDesc%1").arg(i));
         adoAssets->bind(findChild<QLineEdit *>(QStringLiteral("edtExtfile%1").arg(i)),
                         QStringLiteral("Extfile%1").arg(i));
-        connect(findChild<QPushButton *>(QStringLiteral("btnSelectFile%1").arg(i)), &QPushButton::clicked, this,
-                [this, i] { selectDocument(i); });
+        connect(findChild<QPushButton *>(QStringLiteral("btnSelectFile%1").arg(i)), &QPushButton::clicked,
+                this, [this, i] { selectDocument(i); });
         connect(findChild<QPushButton *>(QStringLiteral("btnOpenFile%1").arg(i)), &QPushButton::clicked, this,
                 [this, i] { openDocument(i); });
     }
@@ -144,9 +141,11 @@ void TFrmAssetsMaintain::init(const QString &key)
     connect(ui->btnSaveChild, &QPushButton::clicked, this, &TFrmAssetsMaintain::btnSaveChildClick);
     connect(ui->btnDeleteChild, &QPushButton::clicked, this, &TFrmAssetsMaintain::btnDeleteChildClick);
     connect(ui->btnTransfer, &QPushButton::clicked, this, &TFrmAssetsMaintain::btnTransferClick);
-    connect(ui->btnViewChildHistory, &QPushButton::clicked, this, &TFrmAssetsMaintain::btnViewChildHistoryClick);
+    connect(ui->btnViewChildHistory, &QPushButton::clicked, this,
+            &TFrmAssetsMaintain::btnViewChildHistoryClick);
     connect(ui->btnExportHistory, &QPushButton::clicked, this, &TFrmAssetsMaintain::btnExportHistoryClick);
-    connect(ui->DBGridHistory, &QAbstractItemView::doubleClicked, this, &TFrmAssetsMaintain::historyDoubleClick);
+    connect(ui->DBGridHistory, &QAbstractItemView::doubleClicked, this,
+            &TFrmAssetsMaintain::historyDoubleClick);
     connect(ui->btnAddEmployee, &QPushButton::clicked, this, &TFrmAssetsMaintain::btnAddEmployeeClick);
     connect(ui->btnAddSupplier, &QPushButton::clicked, this, &TFrmAssetsMaintain::btnAddSupplierClick);
     connect(ui->btnAddContractor, &QPushButton::clicked, this, &TFrmAssetsMaintain::btnAddSupplierClick);
@@ -178,26 +177,31 @@ bool TFrmAssetsMaintain::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmAssetsMaintain::fillPickLists()
 {
-    FillPickLists({ui->rcmbLocationNo, ui->rcmbNewLocation},
-                  SqlStatement("SELECT LocationNo, LocationDescription FROM dict_location ORDER BY LocationNo"), false);
-    FillPickLists({ui->rcmbDepartmentNo},
-                  SqlStatement("SELECT DepartmentNo, DepartmentDescription FROM dict_department ORDER BY DepartmentNo"),
-                  false);
-    FillPickLists({ui->rcmbAssetCatCode},
-                  SqlStatement("SELECT AssetCatCode, AssetCategory FROM dict_assetcategories ORDER BY AssetCatCode"),
-                  false);
-    FillPickLists({ui->rcmbStatus},
-                  SqlStatement("SELECT AssetStatusID, AssetStatusDesc FROM dict_assetstatus ORDER BY AssetStatusID"),
-                  false);
-    FillPickLists({ui->rcmbCriticality}, SqlStatement("SELECT Criticality FROM dict_criticality ORDER BY Criticality"),
-                  false);
+    FillPickLists(
+        {ui->rcmbLocationNo, ui->rcmbNewLocation},
+        SqlStatement("SELECT LocationNo, LocationDescription FROM dict_location ORDER BY LocationNo"), false);
+    FillPickLists(
+        {ui->rcmbDepartmentNo},
+        SqlStatement("SELECT DepartmentNo, DepartmentDescription FROM dict_department ORDER BY DepartmentNo"),
+        false);
+    FillPickLists(
+        {ui->rcmbAssetCatCode},
+        SqlStatement("SELECT AssetCatCode, AssetCategory FROM dict_assetcategories ORDER BY AssetCatCode"),
+        false);
+    FillPickLists(
+        {ui->rcmbStatus},
+        SqlStatement("SELECT AssetStatusID, AssetStatusDesc FROM dict_assetstatus ORDER BY AssetStatusID"),
+        false);
+    FillPickLists({ui->rcmbCriticality},
+                  SqlStatement("SELECT Criticality FROM dict_criticality ORDER BY Criticality"), false);
     FillPickLists({ui->rcmbWarrantyContract},
                   SqlStatement("SELECT Warranty_contractID, Warranty_contract FROM dict_warrantycontract "
                                "ORDER BY Warranty_contractID"),
                   false);
-    FillPickLists({ui->rcmbPartsListNo},
-                  SqlStatement("SELECT PartsListNo, PartsListDescription FROM dict_partslist ORDER BY PartsListNo"),
-                  false);
+    FillPickLists(
+        {ui->rcmbPartsListNo},
+        SqlStatement("SELECT PartsListNo, PartsListDescription FROM dict_partslist ORDER BY PartsListNo"),
+        false);
     fillEmployees();
     fillSuppliers();
 }
@@ -205,13 +209,15 @@ void TFrmAssetsMaintain::fillPickLists()
 void TFrmAssetsMaintain::fillEmployees()
 {
     FillPickLists({ui->rcmbEmployeeNo},
-                  SqlStatement("SELECT EmployeeNO, FirstName FROM base_employees ORDER BY EmployeeNO"), false);
+                  SqlStatement("SELECT EmployeeNO, FirstName FROM base_employees ORDER BY EmployeeNO"),
+                  false);
 }
 
 void TFrmAssetsMaintain::fillSuppliers()
 {
     FillPickLists({ui->rcmbVendor, ui->rcmbContractor},
-                  SqlStatement("SELECT SupplierNo, SupplierName FROM dict_suppliers ORDER BY SupplierNo"), false);
+                  SqlStatement("SELECT SupplierNo, SupplierName FROM dict_suppliers ORDER BY SupplierNo"),
+                  false);
 }
 
 void TFrmAssetsMaintain::reshow(TRColComboBox *combo, const QString &field)
@@ -227,8 +233,9 @@ void TFrmAssetsMaintain::reshow(TRColComboBox *combo, const QString &field)
 
 QString TFrmAssetsMaintain::assetNo() const
 {
-    return adoAssets && adoAssets->isOpen() && !adoAssets->isEmpty() ? adoAssets->asString(QStringLiteral("AssetNumber"))
-                                                                     : QString();
+    return adoAssets && adoAssets->isOpen() && !adoAssets->isEmpty()
+               ? adoAssets->asString(QStringLiteral("AssetNumber"))
+               : QString();
 }
 
 QString TFrmAssetsMaintain::savedAssetNo() const
@@ -250,8 +257,8 @@ void TFrmAssetsMaintain::OpenAsset(const QString &key)
     m_isNew = key == QLatin1String("-1") || key.isEmpty();
     adoAssets->close();
     if (!m_isNew) {
-        adoAssets->setSelect(
-            SqlStatement("SELECT * FROM base_assets WHERE AssetNumber = :no").bind(QStringLiteral(":no"), key));
+        adoAssets->setSelect(SqlStatement("SELECT * FROM base_assets WHERE AssetNumber = :no")
+                                 .bind(QStringLiteral(":no"), key));
         adoAssets->open();
         if (adoAssets->isEmpty()) {
             m_loading = false;
@@ -260,7 +267,8 @@ void TFrmAssetsMaintain::OpenAsset(const QString &key)
             return;
         }
     }
-    const int tabs[] = {ui->PageControl1->indexOf(ui->tsRelationship), ui->PageControl1->indexOf(ui->tsWOHistory),
+    const int tabs[] = {ui->PageControl1->indexOf(ui->tsRelationship),
+                        ui->PageControl1->indexOf(ui->tsWOHistory),
                         ui->PageControl1->indexOf(ui->tsAssetTransfer)};
     if (!m_isNew) {
         loadTransfers();
@@ -420,16 +428,18 @@ void TFrmAssetsMaintain::btnDeleteClick()
 
 void TFrmAssetsMaintain::loadBillOfMaterials()
 {
-    const QString list = adoAssets->isEmpty() ? QString() : adoAssets->asString(QStringLiteral("PartsListNo"));
+    const QString list =
+        adoAssets->isEmpty() ? QString() : adoAssets->asString(QStringLiteral("PartsListNo"));
     try {
         ui->DBGridBOM->open(
-            SqlStatement("SELECT PartsListDetails.PartsNo, StockbalanceQuery.Shortfall, StockbalanceQuery.Balance, "
-                         "PartsListDetails.BOMNo, PartsListDetails.PartsListDetails, PartsListDetails.PartsQty, "
-                         "StockbalanceQuery.StockDescription, partslist.PartsListDescription "
-                         "FROM dict_partslistdetails PartsListDetails "
-                         "LEFT JOIN StockbalanceQuery ON PartsListDetails.PartsNo = StockbalanceQuery.StockNo "
-                         "LEFT JOIN dict_partslist partslist ON PartsListDetails.BOMNo = partslist.PartsListNo "
-                         "WHERE partslist.PartsListNo = :list ORDER BY PartsListDetails.PartsNo")
+            SqlStatement(
+                "SELECT PartsListDetails.PartsNo, StockbalanceQuery.Shortfall, StockbalanceQuery.Balance, "
+                "PartsListDetails.BOMNo, PartsListDetails.PartsListDetails, PartsListDetails.PartsQty, "
+                "StockbalanceQuery.StockDescription, partslist.PartsListDescription "
+                "FROM dict_partslistdetails PartsListDetails "
+                "LEFT JOIN StockbalanceQuery ON PartsListDetails.PartsNo = StockbalanceQuery.StockNo "
+                "LEFT JOIN dict_partslist partslist ON PartsListDetails.BOMNo = partslist.PartsListNo "
+                "WHERE partslist.PartsListNo = :list ORDER BY PartsListDetails.PartsNo")
                 .bind(QStringLiteral(":list"), list));
     } catch (const DbError &) {
         // The grid has said what went wrong.
@@ -477,13 +487,15 @@ void TFrmAssetsMaintain::fillChildChooser()
         return;
     m_childChooserFilled = true;
     try {
-        FillPickLists({ui->rcmbChildAsset},
-                      SqlStatement("SELECT assets.AssetNumber, assets.AssetDescription, assetstatus.AssetStatusDesc, "
-                                   "assets.LocationNo FROM base_assets assets "
-                                   "LEFT JOIN dict_assetstatus assetstatus ON assets.Status = assetstatus.AssetStatusID "
-                                   "WHERE assets.AssetNumber <> :no ORDER BY assets.AssetNumber")
-                          .bind(QStringLiteral(":no"), assetNo()),
-                      false);
+        FillPickLists(
+            {ui->rcmbChildAsset},
+            SqlStatement(
+                "SELECT assets.AssetNumber, assets.AssetDescription, assetstatus.AssetStatusDesc, "
+                "assets.LocationNo FROM base_assets assets "
+                "LEFT JOIN dict_assetstatus assetstatus ON assets.Status = assetstatus.AssetStatusID "
+                "WHERE assets.AssetNumber <> :no ORDER BY assets.AssetNumber")
+                .bind(QStringLiteral(":no"), assetNo()),
+            false);
     } catch (const DbError &) {
         return;
     }
@@ -524,7 +536,8 @@ void TFrmAssetsMaintain::btnSaveChildClick()
     try {
         const QString childLocation = m_rules.locationOf(child);
         if (m_rules.assetExists(child) &&
-            childLocation.compare(adoAssets->asString(QStringLiteral("LocationNo")), Qt::CaseInsensitive) != 0 &&
+            childLocation.compare(adoAssets->asString(QStringLiteral("LocationNo")), Qt::CaseInsensitive) !=
+                0 &&
             !ShowMessage->ask(this, QStringLiteral("MESSAGE_CASSETSLOCDIFFPASSETSLOC")))
             return;
         QString detail;
@@ -569,8 +582,8 @@ void TFrmAssetsMaintain::loadHistory()
     const QString no = assetNo();
     try {
         AssetHistoryGrid::load(ui->DBGridHistory,
-                               {ui->edtTotalPartCost, ui->edtTotalDICost, ui->edtTotalLabourCost, ui->edtGrandTotal,
-                                ui->edtTotalManHours},
+                               {ui->edtTotalPartCost, ui->edtTotalDICost, ui->edtTotalLabourCost,
+                                ui->edtGrandTotal, ui->edtTotalManHours},
                                no);
     } catch (const DbError &e) {
         ShowErrorAndRollback(e.text());
@@ -612,10 +625,9 @@ void TFrmAssetsMaintain::selectDocument(int number)
         return;
     const QString field = QStringLiteral("Extfile%1").arg(number);
     const QString present = adoAssets->asString(field);
-    const QString path =
-        presenter().openFileName(this, ui->PageControl1->tabText(ui->PageControl1->indexOf(ui->tsExternalDocument)),
-                                 present.isEmpty() ? QString() : QFileInfo(present).absolutePath(),
-                                 QStringLiteral("*"));
+    const QString path = presenter().openFileName(
+        this, ui->PageControl1->tabText(ui->PageControl1->indexOf(ui->tsExternalDocument)),
+        present.isEmpty() ? QString() : QFileInfo(present).absolutePath(), QStringLiteral("*"));
     if (path.isEmpty())
         return;
     auto *edit = findChild<QLineEdit *>(QStringLiteral("edtExtfile%1").arg(number));
@@ -641,14 +653,16 @@ void TFrmAssetsMaintain::openDocument(int number)
 
 void TFrmAssetsMaintain::btnAddEmployeeClick()
 {
-    FormRegistry::open(QStringLiteral("TFrmAddEmployee"), this, {{QStringLiteral("key"), QStringLiteral("-1")}});
+    FormRegistry::open(QStringLiteral("TFrmAddEmployee"), this,
+                       {{QStringLiteral("key"), QStringLiteral("-1")}});
     fillEmployees();
     reshow(ui->rcmbEmployeeNo, QStringLiteral("EmployeeNo"));
 }
 
 void TFrmAssetsMaintain::btnAddSupplierClick()
 {
-    FormRegistry::open(QStringLiteral("TFrmNewSupplier"), this, {{QStringLiteral("key"), QStringLiteral("-1")}});
+    FormRegistry::open(QStringLiteral("TFrmNewSupplier"), this,
+                       {{QStringLiteral("key"), QStringLiteral("-1")}});
     fillSuppliers();
     reshow(ui->rcmbVendor, QStringLiteral("Vendor"));
     reshow(ui->rcmbContractor, QStringLiteral("Contractor"));
@@ -659,11 +673,12 @@ void TFrmAssetsMaintain::btnAddSupplierClick()
 void TFrmAssetsMaintain::loadTransfers()
 {
     try {
-        ui->DBGridTransfer->open(SqlStatement("SELECT AssetTransfer.TransDate, AssetTransfer.PAssetNo, "
-                                              "AssetTransfer.PAssetDesc, AssetTransfer.PLoc, AssetTransfer.Remarks, "
-                                              "AssetTransfer.CAssetNo FROM dict_assettransfer AssetTransfer "
-                                              "WHERE AssetTransfer.CAssetNo = :no ORDER BY AssetTransfer.TransDate")
-                                     .bind(QStringLiteral(":no"), m_isNew ? QString() : assetNo()));
+        ui->DBGridTransfer->open(
+            SqlStatement("SELECT AssetTransfer.TransDate, AssetTransfer.PAssetNo, "
+                         "AssetTransfer.PAssetDesc, AssetTransfer.PLoc, AssetTransfer.Remarks, "
+                         "AssetTransfer.CAssetNo FROM dict_assettransfer AssetTransfer "
+                         "WHERE AssetTransfer.CAssetNo = :no ORDER BY AssetTransfer.TransDate")
+                .bind(QStringLiteral(":no"), m_isNew ? QString() : assetNo()));
     } catch (const DbError &) {
         // Reported by the grid.
     }
@@ -710,8 +725,9 @@ void TFrmAssetsMaintain::btnTransferClick()
         const QString refused = m_rules.checkTransfer(t);
         if (!refused.isEmpty()) {
             ShowMessage->show(this, refused, QMessageBox::Information);
-            (refused == QLatin1String("MESSAGE_SELECTCORRECTASSETS") ? static_cast<QWidget *>(ui->rcmbNewParent)
-                                                                      : ui->rcmbNewLocation)
+            (refused == QLatin1String("MESSAGE_SELECTCORRECTASSETS")
+                 ? static_cast<QWidget *>(ui->rcmbNewParent)
+                 : ui->rcmbNewLocation)
                 ->setFocus();
             return;
         }
@@ -745,10 +761,11 @@ void TFrmAssetsMaintain::btnTransferClick()
 
 static const bool registeredAssetsMaintain = FormRegistry::add(
     QStringLiteral("TFrmAssetsMaintain"), [](QWidget *parent, const QVariantMap &args) -> QDialog * {
-        return new TFrmAssetsMaintain(parent, args.value(QStringLiteral("key"), QStringLiteral("-1")).toString());
+        return new TFrmAssetsMaintain(parent,
+                                      args.value(QStringLiteral("key"), QStringLiteral("-1")).toString());
     });
 static const bool registeredAssetsMaintainTwin = FormRegistry::add(
     QStringLiteral("TFrmAssetsMaintain_Maintain"), [](QWidget *parent, const QVariantMap &args) -> QDialog * {
-        return new TFrmAssetsMaintain_Maintain(parent,
-                                               args.value(QStringLiteral("key"), QStringLiteral("-1")).toString());
+        return new TFrmAssetsMaintain_Maintain(
+            parent, args.value(QStringLiteral("key"), QStringLiteral("-1")).toString());
     });

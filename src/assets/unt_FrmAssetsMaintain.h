@@ -7,7 +7,8 @@
 #include <memory>
 
 class TRColComboBox;
-namespace Ui {
+namespace Ui
+{
 class TFrmAssetsMaintain;
 }
 
@@ -88,5 +89,6 @@ class TFrmAssetsMaintain_Maintain : public TFrmAssetsMaintain
 {
     Q_OBJECT
 public:
-    explicit TFrmAssetsMaintain_Maintain(QWidget *parent = nullptr, const QString &key = QStringLiteral("-1"));
+    explicit TFrmAssetsMaintain_Maintain(QWidget *parent = nullptr,
+                                         const QString &key = QStringLiteral("-1"));
 };

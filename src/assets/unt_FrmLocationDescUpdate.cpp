@@ -9,8 +9,8 @@ TFrmLocationDescUpdate::TFrmLocationDescUpdate(QWidget *parent, const QString &l
     ui->setupUi(this);
     adoLocation = new Dataset(QStringLiteral("adoLocation"), this);
     adoLocation->setTable(QStringLiteral("dict_location"));
-    adoLocation->setSelect(
-        SqlStatement("SELECT * FROM dict_location WHERE LocationNo = :no").bind(QStringLiteral(":no"), locationNo));
+    adoLocation->setSelect(SqlStatement("SELECT * FROM dict_location WHERE LocationNo = :no")
+                               .bind(QStringLiteral(":no"), locationNo));
     attachPostError(adoLocation);
     try {
         adoLocation->open();
@@ -31,8 +31,9 @@ TFrmLocationDescUpdate::~TFrmLocationDescUpdate() = default;
 
 QString TFrmLocationDescUpdate::notes() const
 {
-    return adoLocation->isOpen() && !adoLocation->isEmpty() ? adoLocation->asString(QStringLiteral("NotetoTech"))
-                                                            : QString();
+    return adoLocation->isOpen() && !adoLocation->isEmpty()
+               ? adoLocation->asString(QStringLiteral("NotetoTech"))
+               : QString();
 }
 
 void TFrmLocationDescUpdate::reject()

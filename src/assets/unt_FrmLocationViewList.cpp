@@ -51,14 +51,16 @@ void TFrmLocationViewList::btnSearchClick()
 
 void TFrmLocationViewList::btnViewAllClick()
 {
-    for (QLineEdit *e : {ui->edtLocationNo, ui->edtLocationDescription, ui->edtDeptNo, ui->edtDepartmentDescription})
+    for (QLineEdit *e :
+         {ui->edtLocationNo, ui->edtLocationDescription, ui->edtDeptNo, ui->edtDepartmentDescription})
         e->clear();
     run(AssetSearch::locationList());
 }
 
 void TFrmLocationViewList::btnNewClick()
 {
-    FormRegistry::open(QStringLiteral("TFrmNewLocation"), this, {{QStringLiteral("key"), QStringLiteral("-1")}});
+    FormRegistry::open(QStringLiteral("TFrmNewLocation"), this,
+                       {{QStringLiteral("key"), QStringLiteral("-1")}});
 }
 
 void TFrmLocationViewList::gridDoubleClick()

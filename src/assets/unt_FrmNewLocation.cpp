@@ -63,7 +63,8 @@ void TFrmNewLocation::init(const QString &key)
                       SqlStatement("SELECT DepartmentNo, DepartmentDescription FROM dict_department "
                                    "ORDER BY DepartmentNo"),
                       false);
-        FillPickLists({ui->rcmbLocCriticality}, SqlStatement("SELECT Criticality FROM dict_criticality"), false);
+        FillPickLists({ui->rcmbLocCriticality}, SqlStatement("SELECT Criticality FROM dict_criticality"),
+                      false);
     } catch (const DbError &) {
         // The query has said what went wrong.
     }
@@ -89,8 +90,9 @@ void TFrmNewLocation::init(const QString &key)
 
 QString TFrmNewLocation::locationNo() const
 {
-    return adoLocation->isOpen() && !adoLocation->isEmpty() ? adoLocation->asString(QStringLiteral("LocationNo"))
-                                                            : QString();
+    return adoLocation->isOpen() && !adoLocation->isEmpty()
+               ? adoLocation->asString(QStringLiteral("LocationNo"))
+               : QString();
 }
 
 QString TFrmNewLocation::savedLocationNo() const
@@ -110,8 +112,8 @@ void TFrmNewLocation::OpenLocation(const QString &key)
         if (m_isNew)
             adoLocation->setSelect(SqlStatement("SELECT * FROM dict_location WHERE 1 = 0"));
         else
-            adoLocation->setSelect(
-                SqlStatement("SELECT * FROM dict_location WHERE LocationNo = :no").bind(QStringLiteral(":no"), key));
+            adoLocation->setSelect(SqlStatement("SELECT * FROM dict_location WHERE LocationNo = :no")
+                                       .bind(QStringLiteral(":no"), key));
         adoLocation->open();
     } catch (const DbError &e) {
         ShowErrorAndRollback(e.text());
@@ -199,9 +201,11 @@ void TFrmNewLocation::btnDeleteClick()
 
 static const bool registeredNewLocation = FormRegistry::add(
     QStringLiteral("TFrmNewLocation"), [](QWidget *parent, const QVariantMap &args) -> QDialog * {
-        return new TFrmNewLocation(parent, args.value(QStringLiteral("key"), QStringLiteral("-1")).toString());
+        return new TFrmNewLocation(parent,
+                                   args.value(QStringLiteral("key"), QStringLiteral("-1")).toString());
     });
 static const bool registeredNewLocationTwin = FormRegistry::add(
     QStringLiteral("TFrmNewLocation_Maintain"), [](QWidget *parent, const QVariantMap &args) -> QDialog * {
-        return new TFrmNewLocation_Maintain(parent, args.value(QStringLiteral("key"), QStringLiteral("-1")).toString());
+        return new TFrmNewLocation_Maintain(
+            parent, args.value(QStringLiteral("key"), QStringLiteral("-1")).toString());
     });

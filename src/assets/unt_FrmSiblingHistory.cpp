@@ -13,18 +13,21 @@ TFrmSiblingHistory::TFrmSiblingHistory(QWidget *parent, const QString &parentAss
     AssetHistoryGrid::addColumns(ui->DBGridHistory);
     connect(ui->btnExport, &QPushButton::clicked, this, &TFrmSiblingHistory::btnExportClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->DBGridHistory, &QAbstractItemView::doubleClicked, this, &TFrmSiblingHistory::historyDoubleClick);
-    connect(ui->rcmbChild, qOverload<int>(&QComboBox::currentIndexChanged), this, &TFrmSiblingHistory::chooseChild);
+    connect(ui->DBGridHistory, &QAbstractItemView::doubleClicked, this,
+            &TFrmSiblingHistory::historyDoubleClick);
+    connect(ui->rcmbChild, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &TFrmSiblingHistory::chooseChild);
     ui->edtParentNo->setText(parentAsset);
     try {
         ui->edtParentDesc->setText(AssetRules().descriptionOf(parentAsset));
-        FillPickLists({ui->rcmbChild},
-                      SqlStatement("SELECT sibling.Sibling, assets_1.AssetDescription FROM dict_assetsibling sibling "
-                                   "LEFT JOIN base_assets assets ON sibling.AssetNo = assets.AssetNumber "
-                                   "LEFT JOIN base_assets assets_1 ON sibling.Sibling = assets_1.AssetNumber "
-                                   "WHERE sibling.AssetNo = :parent ORDER BY sibling.Sibling")
-                          .bind(QStringLiteral(":parent"), parentAsset),
-                      false);
+        FillPickLists(
+            {ui->rcmbChild},
+            SqlStatement("SELECT sibling.Sibling, assets_1.AssetDescription FROM dict_assetsibling sibling "
+                         "LEFT JOIN base_assets assets ON sibling.AssetNo = assets.AssetNumber "
+                         "LEFT JOIN base_assets assets_1 ON sibling.Sibling = assets_1.AssetNumber "
+                         "WHERE sibling.AssetNo = :parent ORDER BY sibling.Sibling")
+                .bind(QStringLiteral(":parent"), parentAsset),
+            false);
     } catch (const DbError &) {
         // The query has said what went wrong.
     }
@@ -35,8 +38,9 @@ TFrmSiblingHistory::~TFrmSiblingHistory() = default;
 
 void TFrmSiblingHistory::chooseChild(int line)
 {
-    const AssetHistoryGrid::TotalEdits totals{ui->edtTotalPartCost, ui->edtTotalDICost, ui->edtTotalLabourCost,
-                                              ui->edtGrandTotal, ui->edtTotalManHours};
+    const AssetHistoryGrid::TotalEdits totals{ui->edtTotalPartCost, ui->edtTotalDICost,
+                                              ui->edtTotalLabourCost, ui->edtGrandTotal,
+                                              ui->edtTotalManHours};
     const QString child = ui->rcmbChild->columnText(line, 0);
     ui->edtChildNo->setText(child);
     ui->edtChildDesc->setText(ui->rcmbChild->columnText(line, 1));

@@ -24,7 +24,8 @@ void exec(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        throw DbError(DbError::errorText(q.lastError()) + QStringLiteral("\n") + sql.left(200), q.lastError());
+        throw DbError(DbError::errorText(q.lastError()) + QStringLiteral("\n") + sql.left(200),
+                      q.lastError());
 }
 
 QVariant first(QSqlDatabase db, const QString &sql)
@@ -42,7 +43,8 @@ QVariant daysAgo(int days, int hour = 8)
 
 QVariant moneyOrNull(double value)
 {
-    return value < 0 ? QVariant(QMetaType::fromType<double>()) : QVariant(Money::fromDouble(value).toDouble());
+    return value < 0 ? QVariant(QMetaType::fromType<double>())
+                     : QVariant(Money::fromDouble(value).toDouble());
 }
 
 QVariant text(const char *value)
@@ -58,8 +60,8 @@ void spareAndCover(QSqlDatabase db)
          "INSERT INTO base_assets (AssetNumber, AssetDescription, LocationNo, AssetCatCode, DepartmentNo, "
          "ModelNumber, SerialNumber, Manufacturer, Status, Criticality, DateAcquired, PurchasePrice, Vendor) "
          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-         {"MTR-900", "Spare motor 7.5 kW (feed pumps)", "L-WS", "MOTOR", "MNT", "IE3 132M", "M-88390", "Voltek", 4,
-          "Medium", daysAgo(700, 0), 900.0, "S002"});
+         {"MTR-900", "Spare motor 7.5 kW (feed pumps)", "L-WS", "MOTOR", "MNT", "IE3 132M", "M-88390",
+          "Voltek", 4, "Medium", daysAgo(700, 0), 900.0, "S002"});
     // Kinds: 1 warranty and 2 service contract (active cover), 3 cover that has run out.
     struct Cover {
         const char *asset;
@@ -77,8 +79,8 @@ void spareAndCover(QSqlDatabase db)
         exec(db,
              "UPDATE base_assets SET Warranty_Contract = ?, Warranty_ContractExpiry = ?, Contractor = ?, "
              "Warranty_ContractNotes = ? WHERE AssetNumber = ?",
-             {c.kind, DbTime::value(QDate::currentDate().addDays(c.expiresInDays)), text(c.contractor), c.notes,
-              c.asset});
+             {c.kind, DbTime::value(QDate::currentDate().addDays(c.expiresInDays)), text(c.contractor),
+              c.notes, c.asset});
     exec(db, "UPDATE base_assets SET Vendor = 'S002' WHERE AssetCatCode = 'MOTOR'");
     exec(db, "UPDATE base_assets SET NotesToTech = ? WHERE AssetNumber = ?",
          {"Isolate at the boiler panel and let the casing cool below 50 C.", "BLR-01"});
@@ -99,16 +101,16 @@ void transfers(QSqlDatabase db)
     const Move moves[] = {
         {700, "", "", "L-BH", "Moved to the compressor house with the new air system.", "DRY-01"},
         {400, "", "", "L-WS", "Back in the warehouse after its overhaul in the workshop.", "FLT-01"},
-        {200, "PMP-101", "Boiler feed pump A", "L-BH", "Motor swapped over to pump B after the bearing failure.",
-         "MTR-102"},
+        {200, "PMP-101", "Boiler feed pump A", "L-BH",
+         "Motor swapped over to pump B after the bearing failure.", "MTR-102"},
         {35, "", "", "L-BH", "Taken off pump B and sent to the workshop as the spare.", "MTR-900"},
     };
     for (const Move &m : moves)
         exec(db,
              "INSERT INTO dict_assettransfer (TransDate, PAssetNo, PAssetDesc, PLoc, Remarks, CAssetNo) "
              "VALUES (?, ?, ?, ?, ?, ?)",
-             {DbTime::value(QDate::currentDate().addDays(-m.daysAgo)), text(m.parent), text(m.parentDescription),
-              m.previousLocation, m.remarks, m.asset});
+             {DbTime::value(QDate::currentDate().addDays(-m.daysAgo)), text(m.parent),
+              text(m.parentDescription), m.previousLocation, m.remarks, m.asset});
 }
 
 // ---------------------------------------------------------------- documents
@@ -135,7 +137,8 @@ const Document kDocuments[] = {
      "Interval (h),Task\n2000,Check oil level and belt tension\n4000,Change oil and air filter element\n"
      "8000,Replace separator element and check the valves\n"},
     {"LN-1", 1, "Line layout and lock-out points", "LN-1 lock-out points.txt",
-     "Packing line 1 lock-out points\nMCC-1 feeder 3: infeed conveyor CNV-110\nMCC-1 feeder 5: filler FIL-120\n"},
+     "Packing line 1 lock-out points\nMCC-1 feeder 3: infeed conveyor CNV-110\nMCC-1 feeder 5: filler "
+     "FIL-120\n"},
 };
 
 void documents(QSqlDatabase db)
@@ -150,7 +153,9 @@ void documents(QSqlDatabase db)
             continue;
         f.write(d.content);
         f.close();
-        exec(db, QStringLiteral("UPDATE base_assets SET Extfile%1 = ?, ExtDesc%1 = ? WHERE AssetNumber = ?").arg(d.slot),
+        exec(db,
+             QStringLiteral("UPDATE base_assets SET Extfile%1 = ?, ExtDesc%1 = ? WHERE AssetNumber = ?")
+                 .arg(d.slot),
              {QDir::toNativeSeparators(path), d.description, d.asset});
     }
 }
@@ -167,7 +172,8 @@ struct ClosedOrder {
 };
 
 const ClosedOrder kClosed[] = {
-    {"BLR-01", "L-BH", "T005", "T005", "Annual boiler inspection with the insurer's inspector; tube cleaning.",
+    {"BLR-01", "L-BH", "T005", "T005",
+     "Annual boiler inspection with the insurer's inspector; tube cleaning.",
      "Fire tubes brushed, inspection passed, certificate filed with the asset.", 4, 300, 20, 470, 0, 1130},
     {"CMP-01", "L-CH", "T001", "T004", "Compressor annual overhaul by the service contractor.",
      "Separator and valves replaced by Pneumax; test run at 8 bar.", 2, 200, 4, 96, 0, 2610},
@@ -205,7 +211,9 @@ void closedOrders(QSqlDatabase db)
     auto history = [&](const QString &order, int status, int daysBack, const char *employee) {
         const QDate day = QDate::currentDate().addDays(-daysBack);
         exec(db, "INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) VALUES (?, ?, ?, ?, ?)",
-             {QStringLiteral("%1%2").arg(++audit, 8, 10, QLatin1Char('0')).arg(day.year() % 100, 2, 10, QLatin1Char('0')),
+             {QStringLiteral("%1%2")
+                  .arg(++audit, 8, 10, QLatin1Char('0'))
+                  .arg(day.year() % 100, 2, 10, QLatin1Char('0')),
               order, status, DbTime::value(day), employee});
     };
     for (const ClosedOrder &o : kClosed) {
@@ -214,15 +222,35 @@ void closedOrders(QSqlDatabase db)
         const double total = qMax(0.0, o.labour) + qMax(0.0, o.parts) + qMax(0.0, o.direct);
         exec(db,
              "INSERT INTO base_workorders (WorkorderNo, RequestorNo, EmployeeNo, AssetNo, LocationNo, "
-             "ProblemDescription, ActionTaken, DateReceived, EstDateStart, EstDateEnd, ActDateStart, ActDateEnd, "
-             "WorkType, WorkStatus, WorkPriority, WOLaborCost, WOPartCost, WODICost, WOCost, WOcloseby, WOTrade) "
+             "ProblemDescription, ActionTaken, DateReceived, EstDateStart, EstDateEnd, ActDateStart, "
+             "ActDateEnd, "
+             "WorkType, WorkStatus, WorkPriority, WOLaborCost, WOPartCost, WODICost, WOCost, WOcloseby, "
+             "WOTrade) "
              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             {no, o.requester, o.technician, o.asset, o.location, o.problem, o.action, daysAgo(received, 7),
-              daysAgo(o.endDaysAgo + 1), daysAgo(o.endDaysAgo, 16), daysAgo(o.endDaysAgo + 1), daysAgo(o.endDaysAgo, 16),
-              o.workType, 2, 1, moneyOrNull(o.labour), moneyOrNull(o.parts), moneyOrNull(o.direct),
-              Money::fromDouble(total).toDouble(), "T001", 1});
+             {no,
+              o.requester,
+              o.technician,
+              o.asset,
+              o.location,
+              o.problem,
+              o.action,
+              daysAgo(received, 7),
+              daysAgo(o.endDaysAgo + 1),
+              daysAgo(o.endDaysAgo, 16),
+              daysAgo(o.endDaysAgo + 1),
+              daysAgo(o.endDaysAgo, 16),
+              o.workType,
+              2,
+              1,
+              moneyOrNull(o.labour),
+              moneyOrNull(o.parts),
+              moneyOrNull(o.direct),
+              Money::fromDouble(total).toDouble(),
+              "T001",
+              1});
         exec(db,
-             "INSERT INTO base_workorderlabor (WorkorderNo, EmployeeNo, StartDate, EndDate, HourlySalary, OverTime1, "
+             "INSERT INTO base_workorderlabor (WorkorderNo, EmployeeNo, StartDate, EndDate, HourlySalary, "
+             "OverTime1, "
              "OverTime2, OverTime3, TotHour, TotCost) VALUES (?, ?, ?, ?, ?, 0, 0, 0, ?, ?)",
              {no, o.technician, daysAgo(o.endDaysAgo + 1), daysAgo(o.endDaysAgo, 16), o.hours, o.hours,
               Money::fromDouble(qMax(0.0, o.labour)).toDouble()});

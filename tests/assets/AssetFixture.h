@@ -18,7 +18,8 @@
 //
 // Work orders: W1 (P, closed, labour 10 + parts 5, no direct issue, 2.5 h), W2 (P, closed, no costs at all),
 // W3 (C1, open, direct issue 7), W4 (S, closed, 4 + 1 + 2).
-namespace AssetFixture {
+namespace AssetFixture
+{
 
 inline QDate today()
 {
@@ -39,8 +40,9 @@ inline void asset(QSqlDatabase db, const QString &no, const QString &location, c
         TestDb::insert(db, "dict_assetsibling", {{"AssetNo", parent}, {"Sibling", no}});
 }
 
-inline void order(QSqlDatabase db, const QString &no, const QString &asset, int status, const QVariant &labour,
-                  const QVariant &parts, const QVariant &direct, const QDateTime &end = QDateTime())
+inline void order(QSqlDatabase db, const QString &no, const QString &asset, int status,
+                  const QVariant &labour, const QVariant &parts, const QVariant &direct,
+                  const QDateTime &end = QDateTime())
 {
     TestDb::insert(db, "base_workorders",
                    {{"WorkorderNo", no},
@@ -106,18 +108,20 @@ inline void failUpdatesOf(QSqlDatabase db, const QString &engine, const QString 
 {
     QSqlQuery q(db);
     if (engine == QLatin1String("postgres")) {
-        QVERIFY2(q.exec(QStringLiteral("CREATE FUNCTION karv_test_boom() RETURNS trigger AS $$ BEGIN "
-                                       "IF NEW.AssetNumber = '%1' THEN RAISE EXCEPTION 'stopped for the test'; END IF; "
-                                       "RETURN NEW; END $$ LANGUAGE plpgsql")
-                             .arg(asset)),
+        QVERIFY2(q.exec(QStringLiteral(
+                            "CREATE FUNCTION karv_test_boom() RETURNS trigger AS $$ BEGIN "
+                            "IF NEW.AssetNumber = '%1' THEN RAISE EXCEPTION 'stopped for the test'; END IF; "
+                            "RETURN NEW; END $$ LANGUAGE plpgsql")
+                            .arg(asset)),
                  qPrintable(q.lastError().text()));
         QVERIFY2(q.exec("CREATE TRIGGER karv_test_boom BEFORE UPDATE ON base_assets FOR EACH ROW "
                         "EXECUTE FUNCTION karv_test_boom()"),
                  qPrintable(q.lastError().text()));
     } else {
-        QVERIFY2(q.exec(QStringLiteral("CREATE TRIGGER karv_test_boom BEFORE UPDATE ON base_assets "
-                                       "WHEN NEW.AssetNumber = '%1' BEGIN SELECT RAISE(ABORT, 'stopped for the test'); "
-                                       "END")
+        QVERIFY2(q.exec(QStringLiteral(
+                            "CREATE TRIGGER karv_test_boom BEFORE UPDATE ON base_assets "
+                            "WHEN NEW.AssetNumber = '%1' BEGIN SELECT RAISE(ABORT, 'stopped for the test'); "
+                            "END")
                             .arg(asset)),
                  qPrintable(q.lastError().text()));
     }

@@ -1,8 +1,8 @@
 #include "AssetFixture.h"
 
+#include "assets/AssetTreeModel.h"
 #include "assets/unt_FrmAssetDescUpdate.h"
 #include "assets/unt_FrmAssetMaintHistory.h"
-#include "assets/AssetTreeModel.h"
 #include "assets/unt_FrmAssetTree.h"
 #include "assets/unt_FrmAssetsList.h"
 #include "assets/unt_FrmAssetsMaintain.h"
@@ -16,6 +16,7 @@
 #include "support/RecordingPresenter.h"
 #include "widgets/grid/DataGrid.h"
 
+#include <QAbstractItemModelTester>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,20 +25,19 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace AssetFixture;
 
-namespace {
+namespace
+{
 
 QString msg(const char *key)
 {
     return ShowMessage->MessageText(QLatin1String(key));
 }
 
-template <class T = QWidget>
-T *child(QWidget *form, const char *name)
+template <class T = QWidget> T *child(QWidget *form, const char *name)
 {
     T *w = form->findChild<T *>(QLatin1String(name));
     if (!w)
@@ -109,7 +109,8 @@ void TestAssetForms::newAssetWithAnExistingNumberIsRefusedBeforeAnyWrite()
     click(&form, "btnSave");
     QCOMPARE(rec.texts(), QStringList{msg("MESSAGE_DATAHASEXISTS")});
     QCOMPARE(count(db, "SELECT COUNT(*) FROM base_assets"), before);
-    QCOMPARE(text(db, "SELECT AssetDescription FROM base_assets WHERE AssetNumber = 'P'"), QStringLiteral("Asset P"));
+    QCOMPARE(text(db, "SELECT AssetDescription FROM base_assets WHERE AssetNumber = 'P'"),
+             QStringLiteral("Asset P"));
     QCOMPARE(ds->state(), Dataset::Insert);
 
     // A missing location is named by its caption.
@@ -211,7 +212,8 @@ void TestAssetForms::childIsAddedAfterItsChecksAndRemoved()
     rec.clear();
     chooser->setEditText("C2");
     click(&form, "btnSaveChild");
-    QCOMPARE(rec.texts(), (QStringList{msg("MESSAGE_CASSETSLOCDIFFPASSETSLOC"), msg("MESSAGE_ISCHILDASSETS") + " P"}));
+    QCOMPARE(rec.texts(),
+             (QStringList{msg("MESSAGE_CASSETSLOCDIFFPASSETSLOC"), msg("MESSAGE_ISCHILDASSETS") + " P"}));
     rec.clear();
     chooser->setEditText("Q");
     click(&form, "btnSaveChild");
@@ -399,7 +401,8 @@ void TestAssetForms::treePicksATypedAssetAndRebuildsWithoutDuplicates()
 void TestAssetForms::locationFormSavesRefusesDuplicatesAndFillsItsTabs()
 {
     QSqlDatabase db = create("sqlite");
-    TestDb::insert(db, "base_employees", {{"EmployeeNO", "T2"}, {"FirstName", "Ann"}, {"OfficeLocation", "L1"}});
+    TestDb::insert(db, "base_employees",
+                   {{"EmployeeNO", "T2"}, {"FirstName", "Ann"}, {"OfficeLocation", "L1"}});
     RecordingPresenter rec;
     TFrmNewLocation form(nullptr, "-1");
     QVERIFY(!child<QTabWidget>(&form, "PageControl1")->isVisibleTo(&form));
@@ -465,7 +468,8 @@ void TestAssetForms::notesEditorsWriteBackOnlyOnSave()
     TFrmLocationDescUpdate location(nullptr, "L2");
     setEdit(location.dataset(), "NotetoTech", "Ear protection");
     click(&location, "btnSave");
-    QCOMPARE(text(db, "SELECT NotetoTech FROM dict_location WHERE LocationNo = 'L2'"), QStringLiteral("Ear protection"));
+    QCOMPARE(text(db, "SELECT NotetoTech FROM dict_location WHERE LocationNo = 'L2'"),
+             QStringLiteral("Ear protection"));
     QVERIFY(rec.shown.isEmpty());
 }
 
@@ -503,7 +507,8 @@ void TestAssetForms::listsSearchCountAndOpenTheirForms()
     emit grid->doubleClicked(grid->model()->index(0, 0));
     click(&list, "btnAssetTree");
     click(&list, "btnNewAsset");
-    QCOMPARE(rec.dialogNames, (QStringList{"FrmAssetsMaintain_Maintain", "FrmAssetTree", "FrmAssetsMaintain"}));
+    QCOMPARE(rec.dialogNames,
+             (QStringList{"FrmAssetsMaintain_Maintain", "FrmAssetTree", "FrmAssetsMaintain"}));
     click(&list, "btnToggleSearch");
     QVERIFY(!child<QGroupBox>(&list, "gbSearch")->isVisible());
 

@@ -19,7 +19,8 @@ using namespace AssetFixture;
 
 Q_DECLARE_METATYPE(AssetListFilter)
 
-namespace {
+namespace
+{
 
 QStringList assetsOf(const SqlStatement &st)
 {
@@ -292,8 +293,8 @@ void TestAssetRules::treeShowsEveryLevelUnderItsLocation()
 {
     QFETCH(QString, engine);
     create(engine);
-    const QStringList expected{"L1[Line One]",  " P[Asset P]", "  C1[Asset C1]", "   G1[Asset G1]",
-                               "  C2[Asset C2]", "L2[Line Two]", " Q[Asset Q]",   "  R[Asset R]",
+    const QStringList expected{"L1[Line One]",   " P[Asset P]",  "  C1[Asset C1]", "   G1[Asset G1]",
+                               "  C2[Asset C2]", "L2[Line Two]", " Q[Asset Q]",    "  R[Asset R]",
                                " S[Asset S]",    "L3[Store]",    "LE[Empty Bay]"};
     AssetTree tree;
     tree.load();
@@ -308,13 +309,12 @@ void TestAssetRules::treeShowsEveryLevelUnderItsLocation()
 void TestAssetRules::treeHidesAnAssetWhoseParentIsMissing()
 {
     AssetTree tree;
-    tree.assemble({{"L1", "One"}, {"L2", "Two"}},
-                  {{"A", "orphan", "L1", "GONE", true},
-                   {"B", "top", "L1", {}, false},
-                   {"C", "child of orphan", "L2", "A", true},
-                   {"D", "nowhere", "L9", {}, false},
-                   {"E", "deep", "L2", "F", true},
-                   {"F", "top of chain", "L2", {}, false}});
+    tree.assemble({{"L1", "One"}, {"L2", "Two"}}, {{"A", "orphan", "L1", "GONE", true},
+                                                   {"B", "top", "L1", {}, false},
+                                                   {"C", "child of orphan", "L2", "A", true},
+                                                   {"D", "nowhere", "L9", {}, false},
+                                                   {"E", "deep", "L2", "F", true},
+                                                   {"F", "top of chain", "L2", {}, false}});
     QCOMPARE(outline(tree), (QStringList{"L1[One]", " B[top]", "L2[Two]", " F[top of chain]", "  E[deep]"}));
     QCOMPARE(tree.find("A"), -1);
     QCOMPARE(tree.find("C"), -1);
@@ -330,7 +330,8 @@ void TestAssetRules::assetListSearch_data()
         AssetListFilter f;
         QTest::newRow(qPrintable(e + " all")) << e << f << QStringList{"C1", "C2", "G1", "P", "Q", "R", "S"};
         f.commissioned = {QDate(), d};
-        QTest::newRow(qPrintable(e + " commissioned up to a late time of the end day")) << e << f << QStringList{"P"};
+        QTest::newRow(qPrintable(e + " commissioned up to a late time of the end day"))
+            << e << f << QStringList{"P"};
         f.commissioned = {d, d};
         QTest::newRow(qPrintable(e + " commissioned on that day")) << e << f << QStringList{"P"};
         f.commissioned = {d.addDays(1), QDate()};
@@ -393,9 +394,12 @@ void TestAssetRules::maintenanceHistoryReportPrintsGroupsAndTotals()
     QFETCH(QString, engine);
     QSqlDatabase db = create(engine);
     order(db, "W5", "P", 2, 1.25, none(), 0.5, QDateTime(QDate(2024, 5, 11), QTime(9, 0)));
-    TestDb::insert(db, "base_workorders", {{"WorkorderNo", "W6"}, {"AssetNo", "P"}, {"WorkStatus", 2},
-                                           {"ProblemDescription", QString(120, QLatin1Char('x')) + "TAILTEXT"},
-                                           {"ActDateEnd", DbTime::value(QDate(2024, 5, 12))}});
+    TestDb::insert(db, "base_workorders",
+                   {{"WorkorderNo", "W6"},
+                    {"AssetNo", "P"},
+                    {"WorkStatus", 2},
+                    {"ProblemDescription", QString(120, QLatin1Char('x')) + "TAILTEXT"},
+                    {"ActDateEnd", DbTime::value(QDate(2024, 5, 12))}});
     QTemporaryDir dir;
     const QString file = dir.filePath("history.pdf");
     const QDateTime printed(QDate(2024, 6, 15), QTime(10, 5, 7));
@@ -417,7 +421,7 @@ void TestAssetRules::maintenanceHistoryReportPrintsGroupsAndTotals()
     QVERIFY(hasLine(t, "Asset Total:\\s+7\\.00"));
     QVERIFY(hasLine(t, "Grand Total:\\s+23\\.75"));
     QVERIFY(hasLine(t, "Page :\\s+1\\b"));
-    QVERIFY(!t.contains("W3")); // open orders are not history
+    QVERIFY(!t.contains("W3"));       // open orders are not history
     QVERIFY(!t.contains("TAILTEXT")); // the problem is cut to three lines
     QVERIFY(t.contains("xxxxxxxxxx"));
 
