@@ -552,8 +552,6 @@ void TFrmAssetsMaintain::btnSaveChildClick()
         return;
     }
     clearChildInputs();
-    m_childChooserFilled = false;
-    fillChildChooser();
     loadRelationship();
 }
 
@@ -754,7 +752,6 @@ void TFrmAssetsMaintain::btnTransferClick()
     clearTransferInputs();
     loadTransfers();
     loadRelationship();
-    m_childChooserFilled = false;
 }
 
 // ---------------------------------------------------------------- registration
