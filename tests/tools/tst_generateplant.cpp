@@ -41,6 +41,16 @@ qint64 count(QSqlDatabase db, const QString &sql)
     return q.value(0).toLongLong();
 }
 
+QStringList names(QSqlDatabase db, const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
 QMap<QString, QString> pgOptions()
 {
     QMap<QString, QString> out;
@@ -135,6 +145,24 @@ void TestGeneratePlant::generatesTinyPlantOnSqlite()
     }
     QSqlDatabase::removeDatabase("plant");
 
+    // The indexes set aside for the load are all back: the same as in a new database.
+    const QString fresh = dir.filePath("fresh.db");
+    QCOMPARE(admin({"create-db", fresh}).code, 0);
+    {
+        const QString indexes(
+            "SELECT name || ' ' || COALESCE(sql, '') FROM sqlite_master WHERE type = 'index' "
+            "ORDER BY name");
+        QSqlDatabase a = QSqlDatabase::addDatabase("QSQLITE", "a");
+        a.setDatabaseName(path);
+        QSqlDatabase b = QSqlDatabase::addDatabase("QSQLITE", "b");
+        b.setDatabaseName(fresh);
+        QVERIFY(a.open() && b.open());
+        QVERIFY(names(b, indexes).size() > 50);
+        QCOMPARE(names(a, indexes), names(b, indexes));
+    }
+    QSqlDatabase::removeDatabase("a");
+    QSqlDatabase::removeDatabase("b");
+
     // A plant is never written over an existing database.
     const Run again = admin(QStringList{"generate-plant"} + kSizes + QStringList{path});
     QVERIFY(again.code != 0);
@@ -171,6 +199,24 @@ void TestGeneratePlant::generatesTinyPlantOnPostgres()
         QVERIFY2(r.code == 0, r.err.constData());
         QVERIFY(q.exec(QString("SET search_path TO %1, public").arg(schema)));
         checkPlant(db);
+
+        // The references and indexes set aside for the load are all back: as in a new database.
+        const QString fresh = schema + "_fresh";
+        QVERIFY(q.exec(QString("DROP SCHEMA IF EXISTS %1 CASCADE").arg(fresh)));
+        QVERIFY(q.exec(QString("CREATE SCHEMA %1").arg(fresh)));
+        env.insert("PGOPTIONS", QString("-c search_path=%1,public").arg(fresh));
+        const Run made = admin({"create-db", "--postgres", "--host", o.value("host"), "--port",
+                                o.value("port"), "--database", o.value("dbname"), "--user", o.value("user")},
+                               env);
+        QVERIFY2(made.code == 0, made.err.constData());
+        const QString catalogue("SELECT kind || ' ' || name FROM ("
+                                " SELECT 'reference' AS kind, conname AS name FROM pg_constraint"
+                                "  WHERE contype = 'f' AND connamespace = '%1'::regnamespace"
+                                " UNION ALL SELECT 'index', relname FROM pg_class"
+                                "  WHERE relkind = 'i' AND relnamespace = '%1'::regnamespace) x ORDER BY 1");
+        QVERIFY(names(db, catalogue.arg(fresh)).size() > 100);
+        QCOMPARE(names(db, catalogue.arg(schema)), names(db, catalogue.arg(fresh)));
+        QVERIFY(q.exec(QString("DROP SCHEMA %1 CASCADE").arg(fresh)));
         QVERIFY(q.exec(QString("DROP SCHEMA %1 CASCADE").arg(schema)));
     }
     QSqlDatabase::removeDatabase("pgplant");

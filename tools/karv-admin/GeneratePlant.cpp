@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 #include <QVector>
 #include <algorithm>
@@ -1384,13 +1385,84 @@ void execOrThrow(QSqlDatabase &db, const QString &sql)
         throw DbError(q.lastError());
 }
 
+// Indexes (and on a server the references) that the load sets aside and builds again at the end:
+// building an index once over all rows is far cheaper than keeping it in order row by row, and a
+// reference is checked by one join instead of a lookup per row. Keys and unique constraints stay.
+struct SetAside {
+    QStringList drop;    // before the load
+    QStringList rebuild; // after it, in order
+};
+
+QVector<QStringList> rowsOf(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw DbError(q.lastError());
+    QVector<QStringList> rows;
+    while (q.next()) {
+        QStringList r;
+        for (int i = 0; i < q.record().count(); ++i)
+            r << q.value(i).toString();
+        rows << r;
+    }
+    return rows;
+}
+
+SetAside sqliteSetAside(QSqlDatabase db)
+{
+    SetAside s;
+    // Indexes behind keys have no SQL of their own.
+    for (const QStringList &r :
+         rowsOf(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' "
+                                   "AND sql IS NOT NULL ORDER BY name"))) {
+        s.drop << QStringLiteral("DROP INDEX %1").arg(r.at(0));
+        s.rebuild << r.at(1);
+    }
+    return s;
+}
+
+SetAside postgresSetAside(QSqlDatabase db)
+{
+    SetAside s;
+    const QVector<QStringList> references =
+        rowsOf(db, QStringLiteral("SELECT c.conrelid::regclass::text, c.conname, pg_get_constraintdef(c.oid) "
+                                  "FROM pg_constraint c WHERE c.contype = 'f' "
+                                  "AND c.connamespace = current_schema()::regnamespace ORDER BY 1, 2"));
+    const QVector<QStringList> indexes = rowsOf(
+        db, QStringLiteral("SELECT i.relname, pg_get_indexdef(x.indexrelid) FROM pg_index x "
+                           "JOIN pg_class i ON i.oid = x.indexrelid "
+                           "WHERE i.relnamespace = current_schema()::regnamespace "
+                           "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = x.indexrelid) "
+                           "ORDER BY 1"));
+    for (const QStringList &r : references)
+        s.drop << QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(r.at(0), r.at(1));
+    for (const QStringList &r : indexes) {
+        s.drop << QStringLiteral("DROP INDEX %1").arg(r.at(0));
+        s.rebuild << r.at(1);
+    }
+    for (const QStringList &r : references)
+        s.rebuild << QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3").arg(r.at(0), r.at(1), r.at(2));
+    return s;
+}
+
 // Loads the plant in one transaction, then gathers statistics for the query planner.
-double load(QSqlDatabase db, const Options &o)
+double load(QSqlDatabase db, const Options &o, const SetAside &setAside)
 {
     Plant plant(db, o.size, o.seed);
     {
         TransactionGuard tx(db);
+        for (const QString &sql : setAside.drop)
+            execOrThrow(db, sql);
         plant.fill();
+        std::printf("  %-28s", "indexes and references");
+        std::fflush(stdout);
+        QElapsedTimer t;
+        t.start();
+        for (const QString &sql : setAside.rebuild)
+            execOrThrow(db, sql);
+        std::printf("%10lld      %8.1f s\n", static_cast<long long>(setAside.rebuild.size()),
+                    double(t.elapsed()) / 1000.0);
         std::printf("  %-28s", "commit");
         std::fflush(stdout);
         tx.commit();
@@ -1458,7 +1530,7 @@ void generateSqlite(const Options &o, const QString &password)
             execOrThrow(db, QStringLiteral("PRAGMA synchronous = OFF"));
             execOrThrow(db, QStringLiteral("PRAGMA foreign_keys = ON"));
             execOrThrow(db, QStringLiteral("PRAGMA cache_size = -131072")); // 128 MB of pages
-            load(db, o);
+            load(db, o, sqliteSetAside(db));
         }
     } catch (...) {
         removeSqliteFiles(building);
@@ -1479,7 +1551,8 @@ void generatePostgres(const Options &o, const QString &password)
     QSqlDatabase db = s.db();
     // Only this session's commit waits for nothing: the load is one transaction anyway.
     execOrThrow(db, QStringLiteral("SET synchronous_commit = off"));
-    load(db, o);
+    execOrThrow(db, QStringLiteral("SET maintenance_work_mem = '256MB'")); // for building the indexes
+    load(db, o, postgresSetAside(db));
 }
 
 } // namespace
