@@ -1391,6 +1391,8 @@ void execOrThrow(QSqlDatabase &db, const QString &sql)
 struct SetAside {
     QStringList drop;    // before the load
     QStringList rebuild; // after it, in order
+    // Statistics of one table (%1) for the planner, after the commit.
+    QString statistics = QStringLiteral("ANALYZE %1");
 };
 
 QVector<QStringList> rowsOf(QSqlDatabase db, const QString &sql)
@@ -1443,6 +1445,8 @@ SetAside postgresSetAside(QSqlDatabase db)
     }
     for (const QStringList &r : references)
         s.rebuild << QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3").arg(r.at(0), r.at(1), r.at(2));
+    // VACUUM also marks the new rows visible to all, so covering indexes are read without the rows.
+    s.statistics = QStringLiteral("VACUUM ANALYZE %1");
     return s;
 }
 
@@ -1468,13 +1472,13 @@ double load(QSqlDatabase db, const Options &o, const SetAside &setAside)
         tx.commit();
         std::printf("%24.1f s\n", plant.seconds());
     }
-    std::printf("  %-28s", "statistics (ANALYZE)");
+    std::printf("  %-28s", "planner statistics");
     std::fflush(stdout);
     QElapsedTimer t;
     t.start();
     // Table by table: on a server a bare ANALYZE would visit every schema of the database.
     for (const QString &table : Schema::tableNames())
-        execOrThrow(db, QStringLiteral("ANALYZE %1").arg(table));
+        execOrThrow(db, setAside.statistics.arg(table));
     std::printf("%24.1f s\n", double(t.elapsed()) / 1000.0);
     return plant.seconds();
 }
