@@ -28,6 +28,19 @@ SqlStatement codeCondition(const QString &column, const QStringList &keys)
     return s;
 }
 
+// " AND key IN (SELECT key FROM table WHERE text LIKE :p)": a text of a looked-up row, matched
+// anywhere; the order's own key column then finds the orders through its index.
+SqlStatement keyLike(const QString &key, const QString &lookup, const QString &text)
+{
+    const SqlStatement like = AssetSearch::likeCondition(QStringLiteral("1"), text);
+    if (like.bindings.isEmpty())
+        return like;
+    SqlStatement s(QStringLiteral(" AND ") + key + QStringLiteral(" IN (") + lookup +
+                   QStringLiteral(" LIKE ") + like.bindings.first().first + QLatin1Char(')'));
+    s.bindings = like.bindings;
+    return s;
+}
+
 } // namespace
 
 namespace WorkOrderListQuery
@@ -35,27 +48,41 @@ namespace WorkOrderListQuery
 
 SqlStatement workOrderListStatement(const WorkOrderSearch &f, ListMode mode)
 {
+    // The texts of the codes and the requester, location and asset come from one indexed look-up each,
+    // written as scalar subqueries rather than joins: the same rows and values, but counting the list
+    // (which the grid does over the whole result) then reads only the work-order index, not every
+    // joined row of a million orders.
     SqlStatement st(
-        "SELECT Workorders.WorkorderNo, WorkType.WorkTypeDescription, WorkStatus.WorkStatus, "
-        "Workorders.AssetNo, "
-        "Workorders.ProblemDescription, Employees.FirstName, Workorders.ActionTaken, "
-        "workpriority.WorkPriority, "
-        "Employees.WorkPhone, Employees.Housephone, Employees.HandPhone, WorkTrade.WorkTrade, "
-        "Workorders.LocationNo, location.LocationDescription, Workorders.PMTarStartDate, "
-        "Workorders.EstDateStart, "
-        "Workorders.ActDateEnd, failurecause.FailureCauseDescription, Workorders.DateReceived, "
-        "Workorders.DownTime, ASSETS.AssetDescription, Workorders.FailureCauseCode, Workorders.TaskNo, "
-        "Workorders.PMNo "
-        "FROM base_workorders Workorders "
-        "LEFT JOIN base_employees Employees ON Workorders.RequestorNo = Employees.EmployeeNO "
-        "LEFT JOIN dict_worktype WorkType ON Workorders.WorkType = WorkType.WorkTypeID "
-        "LEFT JOIN dict_workstatus WorkStatus ON Workorders.WorkStatus = WorkStatus.WorkStatusID "
-        "LEFT JOIN dict_worktrade WorkTrade ON Workorders.WOTrade = WorkTrade.WorkTradeID "
-        "LEFT JOIN dict_location location ON Workorders.LocationNo = location.LocationNo "
-        "LEFT JOIN dict_workpriority workpriority ON Workorders.WorkPriority = workpriority.WorkPriorityID "
-        "LEFT JOIN dict_failurecause failurecause ON Workorders.FailureCauseCode = "
-        "failurecause.FailureCauseCode "
-        "LEFT JOIN base_assets ASSETS ON ASSETS.AssetNumber = Workorders.AssetNo");
+        "SELECT Workorders.WorkorderNo, "
+        "(SELECT WorkType.WorkTypeDescription FROM dict_worktype WorkType "
+        "WHERE WorkType.WorkTypeID = Workorders.WorkType) AS WorkTypeDescription, "
+        "(SELECT WorkStatus.WorkStatus FROM dict_workstatus WorkStatus "
+        "WHERE WorkStatus.WorkStatusID = Workorders.WorkStatus) AS WorkStatus, "
+        "Workorders.AssetNo, Workorders.ProblemDescription, "
+        "(SELECT Employees.FirstName FROM base_employees Employees "
+        "WHERE Employees.EmployeeNO = Workorders.RequestorNo) AS FirstName, "
+        "Workorders.ActionTaken, "
+        "(SELECT workpriority.WorkPriority FROM dict_workpriority workpriority "
+        "WHERE workpriority.WorkPriorityID = Workorders.WorkPriority) AS WorkPriority, "
+        "(SELECT Employees.WorkPhone FROM base_employees Employees "
+        "WHERE Employees.EmployeeNO = Workorders.RequestorNo) AS WorkPhone, "
+        "(SELECT Employees.Housephone FROM base_employees Employees "
+        "WHERE Employees.EmployeeNO = Workorders.RequestorNo) AS Housephone, "
+        "(SELECT Employees.HandPhone FROM base_employees Employees "
+        "WHERE Employees.EmployeeNO = Workorders.RequestorNo) AS HandPhone, "
+        "(SELECT WorkTrade.WorkTrade FROM dict_worktrade WorkTrade "
+        "WHERE WorkTrade.WorkTradeID = Workorders.WOTrade) AS WorkTrade, "
+        "Workorders.LocationNo, "
+        "(SELECT location.LocationDescription FROM dict_location location "
+        "WHERE location.LocationNo = Workorders.LocationNo) AS LocationDescription, "
+        "Workorders.PMTarStartDate, Workorders.EstDateStart, Workorders.ActDateEnd, "
+        "(SELECT failurecause.FailureCauseDescription FROM dict_failurecause failurecause "
+        "WHERE failurecause.FailureCauseCode = Workorders.FailureCauseCode) AS FailureCauseDescription, "
+        "Workorders.DateReceived, Workorders.DownTime, "
+        "(SELECT ASSETS.AssetDescription FROM base_assets ASSETS "
+        "WHERE ASSETS.AssetNumber = Workorders.AssetNo) AS AssetDescription, "
+        "Workorders.FailureCauseCode, Workorders.TaskNo, Workorders.PMNo "
+        "FROM base_workorders Workorders");
     switch (mode) {
     case ListMode::Unfinished:
         st += QStringLiteral(" WHERE NOT Workorders.WorkStatus IN (2, 3)");
@@ -68,15 +95,23 @@ SqlStatement workOrderListStatement(const WorkOrderSearch &f, ListMode mode)
         st.append(codeCondition(QStringLiteral("Workorders.WorkStatus"), f.workStatuses));
         st.append(codeCondition(QStringLiteral("Workorders.WOTrade"), f.workTrades));
         st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.WorkorderNo"), f.workOrderNo));
-        st.append(AssetSearch::likeCondition(QStringLiteral("Employees.FirstName"), f.requester));
+        st.append(keyLike(QStringLiteral("Workorders.RequestorNo"),
+                          QStringLiteral("SELECT Employees.EmployeeNO FROM base_employees Employees WHERE "
+                                         "Employees.FirstName"),
+                          f.requester));
         st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.AssetNo"), f.assetNo));
         st.append(codeCondition(QStringLiteral("Workorders.WorkPriority"), f.priorities));
         st.append(inCondition(QStringLiteral("Workorders.FailureCauseCode"), f.failureCodes));
         st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.ProblemDescription"),
                                              f.problemDescription));
-        st.append(AssetSearch::likeCondition(QStringLiteral("ASSETS.AssetDescription"), f.assetDescription));
-        st.append(AssetSearch::likeCondition(QStringLiteral("location.LocationDescription"),
-                                             f.locationDescription));
+        st.append(keyLike(QStringLiteral("Workorders.AssetNo"),
+                          QStringLiteral("SELECT ASSETS.AssetNumber FROM base_assets ASSETS WHERE "
+                                         "ASSETS.AssetDescription"),
+                          f.assetDescription));
+        st.append(keyLike(QStringLiteral("Workorders.LocationNo"),
+                          QStringLiteral("SELECT location.LocationNo FROM dict_location location WHERE "
+                                         "location.LocationDescription"),
+                          f.locationDescription));
         st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.PMNo"), f.pmNo));
         st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.TaskNo"), f.pmTaskNo));
         // Whole days as index-friendly ranges: an order with no date in the column never matches.

@@ -63,11 +63,15 @@ void addPlant(QSqlDatabase db)
 {
     TestDb::insert(db, "base_employees", {{"EmployeeNO", "T1"}, {"FirstName", "Tom"}, {"Category", "1"}});
     TestDb::insert(db, "base_employees", {{"EmployeeNO", "T2"}, {"FirstName", "Ann"}, {"Category", "1"}});
+    TestDb::insert(db, "dict_location", {{"LocationNo", "L1"}, {"LocationDescription", "Boiler house"}});
+    TestDb::insert(db, "base_assets",
+                   {{"AssetNumber", "A1"}, {"AssetDescription", "Feed pump"}, {"LocationNo", "L1"}});
     addOrder(db, "0000000123", 1, QDateTime(QDate(2026, 3, 10), QTime(23, 45)),
-             {{"RequestorNo", "T1"}, {"FailureCauseCode", QVariant()}});
+             {{"RequestorNo", "T1"}, {"LocationNo", "L1"}});
     addOrder(db, "0000001200", 2, QDateTime(QDate(2026, 3, 11), QTime(0, 0)), {{"RequestorNo", "T2"}});
     addOrder(db, "0000000045", 3, QDateTime(QDate(2026, 3, 9), QTime(8, 0)));
-    addOrder(db, "0000000046", 7, QDateTime(QDate(2026, 3, 12), QTime(8, 0)), {{"WorkType", 2}});
+    addOrder(db, "0000000046", 7, QDateTime(QDate(2026, 3, 12), QTime(8, 0)),
+             {{"WorkType", 2}, {"AssetNo", "A1"}});
     addOrder(db, "0000000047", 4, QDateTime());
 }
 
@@ -130,6 +134,12 @@ void TestWorkOrderLists::searchConditions_data()
         s = {};
         s.requester = "an";
         row("requester name", s, {"0000001200"});
+        s = {};
+        s.locationDescription = "BOILER";
+        row("location description", s, {"0000000123"});
+        s = {};
+        s.assetDescription = "pump";
+        row("asset description", s, {"0000000046"});
     }
 }
 
