@@ -242,6 +242,15 @@ void TFrmWorkOrderMaintain::connectButtons()
     for (const auto &b : buttons)
         connect(b.first, &QPushButton::clicked, this, b.second);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (ui->PageControl1->widget(index) == ui->tsAssignTo && !m_techniciansFilled) {
+            try {
+                fillTechnicians();
+            } catch (const DbError &) {
+                // The query has said what went wrong.
+            }
+        }
+    });
     connect(ui->btnPrintJobSafety, &QPushButton::clicked, this,
             [this] { printJobSafety(QStringLiteral("qrJobSafe")); });
     connect(ui->btnPrintJobSafety2, &QPushButton::clicked, this,
@@ -257,7 +266,13 @@ bool TFrmWorkOrderMaintain::eventFilter(QObject *watched, QEvent *event)
     // Long lists are read when the user first enters them, not when the form opens.
     if (event->type() == QEvent::FocusIn) {
         try {
-            if (watched == ui->rcmbAssetNo && m_assetsForAll && ui->rcmbAssetNo->lineCount() == 0) {
+            if (watched == ui->rcmbLocationNo && !m_allLocations)
+                fillLocations(true);
+            else if (watched == ui->rcmbRequestorNo && !m_allRequesters)
+                fillRequesters(true);
+            else if (watched == ui->rcmbTechnician && !m_techniciansFilled)
+                fillTechnicians();
+            else if (watched == ui->rcmbAssetNo && m_assetsForAll && ui->rcmbAssetNo->lineCount() == 0) {
                 FillPickLists(
                     {ui->rcmbAssetNo},
                     SqlStatement("SELECT AssetNumber, AssetDescription, LocationNo FROM base_assets "
@@ -290,8 +305,6 @@ bool TFrmWorkOrderMaintain::eventFilter(QObject *watched, QEvent *event)
 void TFrmWorkOrderMaintain::fillPickLists()
 {
     try {
-        fillLocations();
-        fillEmployees();
         FillPickLists(
             {ui->rcmbJobPlanNo},
             SqlStatement("SELECT Job_Plan_No, Job_Plan_Name FROM dict_jobplan ORDER BY Job_Plan_No"), false);
@@ -304,11 +317,51 @@ void TFrmWorkOrderMaintain::fillPickLists()
     }
 }
 
-void TFrmWorkOrderMaintain::fillLocations()
+// A pick list that holds only the line of the current value until the user enters it: opening an
+// order reads one row, not every location or employee of the plant.
+void TFrmWorkOrderMaintain::fillLookup(TRColComboBox *list, const char *field, const QString &allSql,
+                                       const QString &oneSql, bool all, bool *isAll)
+{
+    const QString value = text(field);
+    if (all) {
+        FillPickLists({list}, SqlStatement(allSql), false);
+        *isAll = true;
+    } else if (!*isAll) {
+        FillPickLists({list}, SqlStatement(oneSql).bind(QStringLiteral(":no"), value), false);
+    }
+    if (list->ColumnsIndexOf(0, value) < 0 && !value.isEmpty())
+        list->setEditText(value);
+}
+
+void TFrmWorkOrderMaintain::fillLocations(bool all)
+{
+    fillLookup(
+        ui->rcmbLocationNo, "LocationNo",
+        QStringLiteral("SELECT LocationNo, LocationDescription FROM dict_location ORDER BY LocationNo"),
+        QStringLiteral("SELECT LocationNo, LocationDescription FROM dict_location WHERE LocationNo = :no"),
+        all, &m_allLocations);
+}
+
+void TFrmWorkOrderMaintain::fillRequesters(bool all)
+{
+    fillLookup(ui->rcmbRequestorNo, "RequestorNo",
+               QStringLiteral("SELECT EmployeeNO, FirstName FROM base_employees ORDER BY FirstName"),
+               QStringLiteral("SELECT EmployeeNO, FirstName FROM base_employees WHERE EmployeeNO = :no"), all,
+               &m_allRequesters);
+}
+
+void TFrmWorkOrderMaintain::fillTechnicians()
 {
     FillPickLists(
-        {ui->rcmbLocationNo},
-        SqlStatement("SELECT LocationNo, LocationDescription FROM dict_location ORDER BY LocationNo"), false);
+        {ui->rcmbTechnician},
+        SqlStatement("SELECT Employees.EmployeeNO, Employees.FirstName, Employees.HourlySalary, "
+                     "Employees.OverTime1, Employees.OverTime2, Employees.OverTime3, Employees.Category "
+                     "FROM base_employees Employees WHERE Employees.Category = '1' "
+                     "ORDER BY Employees.FirstName"),
+        false);
+    ui->rcmbTechnician->setTargetColumn(1);
+    ui->rcmbTechnician->setCurrentIndex(-1);
+    m_techniciansFilled = true;
 }
 
 void TFrmWorkOrderMaintain::fillAssets(const QString &location)
@@ -328,21 +381,6 @@ void TFrmWorkOrderMaintain::fillAssets(const QString &location)
     const QString asset = text("AssetNo");
     if (ui->rcmbAssetNo->ColumnsIndexOf(0, asset) < 0 && !asset.isEmpty())
         ui->rcmbAssetNo->setEditText(asset);
-}
-
-void TFrmWorkOrderMaintain::fillEmployees()
-{
-    FillPickLists({ui->rcmbRequestorNo},
-                  SqlStatement("SELECT EmployeeNO, FirstName FROM base_employees ORDER BY FirstName"), false);
-    FillPickLists(
-        {ui->rcmbTechnician},
-        SqlStatement("SELECT Employees.EmployeeNO, Employees.FirstName, Employees.HourlySalary, "
-                     "Employees.OverTime1, Employees.OverTime2, Employees.OverTime3, Employees.Category "
-                     "FROM base_employees Employees WHERE Employees.Category = '1' "
-                     "ORDER BY Employees.FirstName"),
-        false);
-    ui->rcmbTechnician->setTargetColumn(1);
-    ui->rcmbTechnician->setCurrentIndex(-1);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -468,6 +506,8 @@ void TFrmWorkOrderMaintain::OpenWorkOrder(const QString &key)
     ui->memLocationNotes->clear();
     clearAssignInputs();
     try {
+        fillLocations(false);
+        fillRequesters(false);
         fillAssets(text("LocationNo"));
         // The PM and task lists hold the order's own entries; the whole lists are read when edited.
         FillPickLists({ui->rcmbPMName},
@@ -630,9 +670,11 @@ void TFrmWorkOrderMaintain::onFieldChanged(DatasetField *field)
     const QString name = field->name();
     auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
     try {
-        if (is("LocationNo"))
+        if (is("LocationNo")) {
+            if (!m_allLocations)
+                fillLocations(false);
             FilterAssetsByLocation();
-        else if (is("AssetNo"))
+        } else if (is("AssetNo"))
             assetChanged(false);
         else if (is("RequestorNo"))
             showRequesterContacts();
@@ -1251,13 +1293,9 @@ void TFrmWorkOrderMaintain::btnAddLocationClick()
     FormRegistry::open(QStringLiteral("TFrmNewLocation"), this,
                        {{QStringLiteral("key"), QStringLiteral("-1")}});
     try {
-        fillLocations();
+        fillLocations(true);
     } catch (const DbError &) {
-        return;
     }
-    const QString location = text("LocationNo");
-    if (ui->rcmbLocationNo->ColumnsIndexOf(0, location) < 0 && !location.isEmpty())
-        ui->rcmbLocationNo->setEditText(location);
 }
 
 void TFrmWorkOrderMaintain::btnAddAssetClick()
@@ -1275,13 +1313,10 @@ void TFrmWorkOrderMaintain::btnAddEmployeeClick()
     FormRegistry::open(QStringLiteral("TFrmAddEmployee"), this,
                        {{QStringLiteral("key"), QStringLiteral("-1")}});
     try {
-        fillEmployees();
+        fillRequesters(true);
+        fillTechnicians();
     } catch (const DbError &) {
-        return;
     }
-    const QString requester = text("RequestorNo");
-    if (ui->rcmbRequestorNo->ColumnsIndexOf(0, requester) < 0 && !requester.isEmpty())
-        ui->rcmbRequestorNo->setEditText(requester);
 }
 
 void TFrmWorkOrderMaintain::btnEditAssetNotesClick()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QWidget;
+class TRColComboBox;
 namespace Ui
 {
 class TFrmWorkOrderMaintain;
@@ -74,9 +75,12 @@ private:
     void init(const QString &key, bool viewOnly);
     void bindFields();
     void connectButtons();
-    void fillLocations();
+    void fillLookup(TRColComboBox *list, const char *field, const QString &allSql, const QString &oneSql,
+                    bool all, bool *isAll);
+    void fillLocations(bool all);
+    void fillRequesters(bool all);
+    void fillTechnicians();
     void fillAssets(const QString &location);
-    void fillEmployees();
     void fillPickLists();
     void setDefaults(Dataset *d);
     QString workOrderNo() const;
@@ -112,8 +116,11 @@ private:
     bool m_loading = false;
     bool m_locked = false;
     bool m_inStatusChange = false;
-    bool m_assetsForAll = false; // the asset list holds every asset (no location chosen)
-    QString m_assetsLocation;    // the location whose assets the asset list holds
+    bool m_allLocations = false;      // the location list holds every location
+    bool m_allRequesters = false;     // the requester list holds every employee
+    bool m_techniciansFilled = false; // the technician list has been read
+    bool m_assetsForAll = false;      // the asset list holds every asset (no location chosen)
+    QString m_assetsLocation;         // the location whose assets the asset list holds
     int m_loadedStatus = 0;
     int m_loadedType = 0;
     int m_lastStatus = 0;

@@ -90,6 +90,8 @@ private slots:
     void closingPreventiveOrderAdvancesItsSchedule();
     void failedSaveLeavesNoOrphanHistoryAndKeepsTheEdit_data() { engineData(); }
     void failedSaveLeavesNoOrphanHistoryAndKeepsTheEdit();
+    void assetAndLocationFollowEachOther_data() { engineData(); }
+    void assetAndLocationFollowEachOther();
     void assignmentsOfAnExistingOrderAreWrittenAtOnce_data() { engineData(); }
     void assignmentsOfAnExistingOrderAreWrittenAtOnce();
 
@@ -143,6 +145,7 @@ void TestWorkOrderForm::newOrderIsNumberedOnlyWhenSavedWithItsAssignments()
     QCOMPARE(count(db, "SELECT COUNT(*) FROM base_workorders"), 1);
 
     // An assignment of an unsaved order waits on screen.
+    tabs->setCurrentWidget(child<QWidget>(form, "tsAssignTo"));
     auto *technician = child<TRColComboBox>(form, "rcmbTechnician");
     technician->setCurrentIndex(technician->ColumnsIndexOf(0, "T1"));
     const QDateTime from(QDate(2026, 3, 2), QTime(8, 0));
@@ -320,6 +323,41 @@ void TestWorkOrderForm::failedSaveLeavesNoOrphanHistoryAndKeepsTheEdit()
              1);
 }
 
+void TestWorkOrderForm::assetAndLocationFollowEachOther()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = start(engine);
+    TestDb::insert(db, "dict_location", {{"LocationNo", "L1"}, {"LocationDescription", "Boiler house"}});
+    TestDb::insert(db, "dict_location", {{"LocationNo", "L2"}, {"LocationDescription", "Packing line"}});
+    TestDb::insert(db, "base_assets",
+                   {{"AssetNumber", "A2"},
+                    {"AssetDescription", "Conveyor"},
+                    {"LocationNo", "L2"},
+                    {"NotesToTech", "Lock out at MCC-1"},
+                    {"Warranty_ContractExpiry", DbTime::value(QDate(2001, 1, 31))}});
+    TestDb::scalar(db, "UPDATE base_employees SET WorkPhone = '555-0101' WHERE EmployeeNO = 'T1'");
+    addOrder(db, "0000000001", 1, 3, {{"LocationNo", "L1"}, {"RequestorNo", "T1"}});
+    RecordingPresenter rec;
+    TFrmWorkOrderMaintain_Maintain form(nullptr, "0000000001");
+    QCOMPARE(child<QLineEdit>(form, "edtWorkPhone")->text(), QString("555-0101"));
+    QCOMPARE(child<QLineEdit>(form, "edtLocationDesc")->text(), QString("Boiler house"));
+
+    // An asset elsewhere brings its location, its notes and its warranty state.
+    form.dataset()->edit();
+    form.dataset()->setValue("AssetNo", "A2");
+    QCOMPARE(form.dataset()->asString("LocationNo"), QString("L2"));
+    QCOMPARE(child<TRColComboBox>(form, "rcmbLocationNo")->currentText(), QString("L2"));
+    QCOMPARE(child<QLineEdit>(form, "edtLocationDesc")->text(), QString("Packing line"));
+    QCOMPARE(child<QPlainTextEdit>(form, "memAssetNotes")->toPlainText(), QString("Lock out at MCC-1"));
+    QCOMPARE(child<QLineEdit>(form, "edtWarranty")->text(), msg("MESSAGE_WO_WARRANTYEXPIRED"));
+
+    // Another location drops an asset that is not there.
+    form.dataset()->setValue("LocationNo", "L1");
+    QVERIFY(form.dataset()->field("AssetNo")->isNull());
+    click(form, "btnSave");
+    QCOMPARE(TestDb::scalar(db, "SELECT LocationNo FROM base_workorders").toString(), QString("L1"));
+}
+
 void TestWorkOrderForm::assignmentsOfAnExistingOrderAreWrittenAtOnce()
 {
     QFETCH(QString, engine);
@@ -327,6 +365,7 @@ void TestWorkOrderForm::assignmentsOfAnExistingOrderAreWrittenAtOnce()
     addOrder(db, "0000000001", 1, 3);
     RecordingPresenter rec;
     TFrmWorkOrderMaintain_Maintain form(nullptr, "0000000001");
+    child<QTabWidget>(form, "PageControl1")->setCurrentWidget(child<QWidget>(form, "tsAssignTo"));
     click(form, "btnAssignSave");
     QCOMPARE(rec.lastText(), msg("MESSAGE_SELECTEMPLOYEE"));
     auto *technician = child<TRColComboBox>(form, "rcmbTechnician");
