@@ -184,6 +184,18 @@ void TestWorkOrderForm::statusHistoryOfSaveCloseAndReopen()
         QVERIFY(!child<BlankDateEdit>(form, "dtpActDateStart")->isEnabled());
         choose(form, "cmbWorkStatus", 7);
         QVERIFY(child<BlankDateEdit>(form, "dtpActDateStart")->isEnabled());
+        // The actual dates from the labour booked: first start, last end.
+        for (int day : {3, 5})
+            TestDb::insert(db, "base_workorderlabor",
+                           {{"WorkorderNo", "0000000001"},
+                            {"EmployeeNo", "T1"},
+                            {"StartDate", DbTime::value(QDateTime(QDate(2026, 3, day), QTime(8, 0)))},
+                            {"EndDate", DbTime::value(QDateTime(QDate(2026, 3, day), QTime(12, 0)))}});
+        click(form, "btnCalcActual");
+        QCOMPARE(form.dataset()->field("ActDateStart")->asDateTime(),
+                 QDateTime(QDate(2026, 3, 3), QTime(8, 0)));
+        QCOMPARE(form.dataset()->field("ActDateEnd")->asDateTime(),
+                 QDateTime(QDate(2026, 3, 5), QTime(12, 0)));
         click(form, "btnSave");
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }
@@ -336,6 +348,9 @@ void TestWorkOrderForm::assetAndLocationFollowEachOther()
                     {"NotesToTech", "Lock out at MCC-1"},
                     {"Warranty_ContractExpiry", DbTime::value(QDate(2001, 1, 31))}});
     TestDb::scalar(db, "UPDATE base_employees SET WorkPhone = '555-0101' WHERE EmployeeNO = 'T1'");
+    TestDb::insert(
+        db, "dict_jobplan",
+        {{"Job_Plan_No", "JP1"}, {"Job_Plan_Name", "Lubrication"}, {"Job_Plan_Desc", "Grease every point"}});
     addOrder(db, "0000000001", 1, 3, {{"LocationNo", "L1"}, {"RequestorNo", "T1"}});
     RecordingPresenter rec;
     TFrmWorkOrderMaintain_Maintain form(nullptr, "0000000001");
@@ -351,11 +366,20 @@ void TestWorkOrderForm::assetAndLocationFollowEachOther()
     QCOMPARE(child<QPlainTextEdit>(form, "memAssetNotes")->toPlainText(), QString("Lock out at MCC-1"));
     QCOMPARE(child<QLineEdit>(form, "edtWarranty")->text(), msg("MESSAGE_WO_WARRANTYEXPIRED"));
 
+    // A job plan brings its text, which "Copy" puts into the work done.
+    form.dataset()->setValue("JobPlanNo", "JP1");
+    QCOMPARE(form.dataset()->asString("JobPlanDesc"), QString("Grease every point"));
+    click(form, "btnCopyJobPlan");
+    QCOMPARE(rec.lastText(), msg("MESSAGE_SURECOPYJOBPLAN"));
+    QCOMPARE(child<QPlainTextEdit>(form, "memJobActual")->toPlainText(), QString("Grease every point"));
+
     // Another location drops an asset that is not there.
     form.dataset()->setValue("LocationNo", "L1");
     QVERIFY(form.dataset()->field("AssetNo")->isNull());
     click(form, "btnSave");
     QCOMPARE(TestDb::scalar(db, "SELECT LocationNo FROM base_workorders").toString(), QString("L1"));
+    QCOMPARE(TestDb::scalar(db, "SELECT JobActual FROM base_workorders").toString(),
+             QString("Grease every point"));
 }
 
 void TestWorkOrderForm::assignmentsOfAnExistingOrderAreWrittenAtOnce()
