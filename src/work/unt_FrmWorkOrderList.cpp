@@ -121,8 +121,8 @@ bool TFrmWorkOrderList::eventFilter(QObject *watched, QEvent *event)
         for (const auto &l : lists) {
             if (l.first != watched)
                 continue;
-            l.second->setVisible(!l.second->isVisible());
-            if (l.second->isVisible())
+            l.second->setVisible(l.second->isHidden());
+            if (!l.second->isHidden())
                 l.second->setFocus();
             return true;
         }
@@ -217,7 +217,7 @@ void TFrmWorkOrderList::btnViewAllClick()
 
 void TFrmWorkOrderList::SpeedButton1Click()
 {
-    ui->GroupBox1->setVisible(!ui->GroupBox1->isVisible());
+    ui->GroupBox1->setVisible(ui->GroupBox1->isHidden());
 }
 
 void TFrmWorkOrderList::btnNewWorkOrderClick()

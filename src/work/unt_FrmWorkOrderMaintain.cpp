@@ -1023,7 +1023,7 @@ void TFrmWorkOrderMaintain::btnCloseWOClick()
         return;
     const QString pmNo = text("PMNo");
     try {
-        if (!pmNo.isEmpty() && ui->edtPMMetReading->isVisible()) {
+        if (!pmNo.isEmpty() && !ui->edtPMMetReading->isHidden()) {
             const QString kind = meterType(dm->adocon, pmNo);
             const double atGeneration = readingAtGeneration(dm->adocon, pmNo).value_or(0.0);
             DatasetField *after = adoWorkOrders->field(QStringLiteral("PMMetReading"));

@@ -88,6 +88,8 @@ private slots:
     void cancellingActualCompletionPreventiveOrderSnapsBack();
     void closingPreventiveOrderAdvancesItsSchedule_data() { engineData(); }
     void closingPreventiveOrderAdvancesItsSchedule();
+    void closingIncrementalMeterOrderNeedsAHigherReading_data() { engineData(); }
+    void closingIncrementalMeterOrderNeedsAHigherReading();
     void failedSaveLeavesNoOrphanHistoryAndKeepsTheEdit_data() { engineData(); }
     void failedSaveLeavesNoOrphanHistoryAndKeepsTheEdit();
     void assetAndLocationFollowEachOther_data() { engineData(); }
@@ -306,6 +308,41 @@ void TestWorkOrderForm::closingPreventiveOrderAdvancesItsSchedule()
              QDate(2026, 3, 10));
     QVERIFY(rec.texts().contains(msg("MESSAGE_SAVEOVER")));
     QVERIFY(!child<QPushButton>(form, "btnSave")->isEnabled());
+}
+
+void TestWorkOrderForm::closingIncrementalMeterOrderNeedsAHigherReading()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = start(engine);
+    TestDb::insert(
+        db, "pm_PMMeters",
+        {{"MeterNo", "M1"}, {"MeterType", "2"}, {"PMType", 1}, {"IncFreq", 500.0}, {"TimeBased", 0}});
+    for (double reading : {80.0, 100.0})
+        TestDb::insert(db, "pm_Readings", {{"MeterNo", "M1"}, {"Reading", reading}});
+    addOrder(db, "0000000001", 1, 2, {{"PMNo", "M1"}, {"PMtype", "2"}});
+    RecordingPresenter rec;
+    TFrmWorkOrderMaintain_Maintain form(nullptr, "0000000001");
+    // Open: the reading at generation shows, the one after the work not yet.
+    QCOMPARE(child<QLineEdit>(form, "edtReadingAtGen")->text(), QString("100"));
+    QVERIFY(child<QLineEdit>(form, "edtPMMetReading")->isHidden());
+    choose(form, "cmbWorkStatus", 2);
+    QVERIFY(!child<QLineEdit>(form, "edtPMMetReading")->isHidden());
+    enterDate(form, "dtpActDateStart", QDateTime(QDate(2026, 3, 9), QTime(8, 0)));
+    enterDate(form, "dtpActDateEnd", QDateTime(QDate(2026, 3, 9), QTime(12, 0)));
+    for (const char *reading : {"", "90"}) {
+        child<QLineEdit>(form, "edtPMMetReading")->setText(reading);
+        emit child<QLineEdit>(form, "edtPMMetReading")->textEdited(reading);
+        click(form, "btnCloseWO");
+        QCOMPARE(rec.lastText(), msg("MESSAGE_METERREADINGMUSTBEHIGHER"));
+        QCOMPARE(count(db, "SELECT WorkStatus FROM base_workorders"), 1);
+    }
+    child<QLineEdit>(form, "edtPMMetReading")->setText("150");
+    emit child<QLineEdit>(form, "edtPMMetReading")->textEdited("150");
+    click(form, "btnCloseWO");
+    QCOMPARE(count(db, "SELECT WorkStatus FROM base_workorders"), 2);
+    QCOMPARE(TestDb::scalar(db, "SELECT LastPMreading FROM pm_PMMeters").toDouble(), 150.0);
+    QCOMPARE(TestDb::scalar(db, "SELECT IncPMDue FROM pm_PMMeters").toDouble(), 650.0);
+    QCOMPARE(TestDb::scalar(db, "SELECT ActCompPMReading FROM pm_PMMeters").toString(), QString("YES"));
 }
 
 void TestWorkOrderForm::failedSaveLeavesNoOrphanHistoryAndKeepsTheEdit()
