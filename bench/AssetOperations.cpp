@@ -72,6 +72,7 @@ void addAssetOperations(QVector<Operation> &ops, BenchContext &ctx)
         Operation op;
         op.name = QStringLiteral("asset list, default view (first screen)");
         op.maxRatio = 1.5;
+        op.note = kListNote;
         op.program = [rows] { return gridFirstScreen(listColumns(), AssetSearch::assetList(), rows); };
         op.bare = [db = ctx.db, rows] { return bareFirstScreen(db, AssetSearch::assetList(), rows); };
         ops << op;
@@ -80,6 +81,7 @@ void addAssetOperations(QVector<Operation> &ops, BenchContext &ctx)
         Operation op;
         op.name = QStringLiteral("asset search: description, categories, status, date range");
         op.maxRatio = 1.5;
+        op.note = kListNote;
         op.program = [rows] {
             return gridFirstScreen(listColumns(), AssetSearch::assetList(searchFilter()), rows);
         };

@@ -41,6 +41,9 @@ QVariant bareValue(QSqlDatabase db, const SqlStatement &statement);
 // A list's first screen without the program: the first rows and the count of all of them, which the
 // status bar shows.
 qint64 bareFirstScreen(QSqlDatabase db, const SqlStatement &statement, int rows);
+inline const char *const kListNote =
+    "program: a new data grid opens the list's statement and its first screen "
+    "is read; bare: the first 40 rows and the count of all (the status bar's)";
 
 // A list's first screen through the program: a new data grid (as a form makes one) with the given
 // columns opens the statement on dm->adocon, and the cells of its first rows are read as painting

@@ -22,6 +22,8 @@ void addInventoryOperations(QVector<Operation> &ops, BenchContext &ctx)
     Operation op;
     op.name = QStringLiteral("stock balance of all parts (StockbalanceQuery)");
     op.maxRatio = 1.5;
+    op.note = QStringLiteral("program: the data module's OpenQuery, every row read; bare: the same statement "
+                             "read forward only");
     // The data module's query service, every row read as a form reading the balances does.
     op.program = [] {
         dm->OpenQuery(dm->adoTemp, balances());

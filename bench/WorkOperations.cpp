@@ -93,7 +93,7 @@ void addWorkOperations(QVector<Operation> &ops, BenchContext &ctx)
         op.name = QStringLiteral("work-order list, default view (first screen)");
         op.targetMs = 200;
         op.maxRatio = 1.5;
-        op.note = QStringLiteral("bare: the first screen of rows and the count");
+        op.note = kListNote;
         op.program = [rows] { return gridFirstScreen(listColumns(), defaultView(), rows); };
         op.bare = [db = ctx.db, rows] { return bareFirstScreen(db, defaultView(), rows); };
         ops << op;
@@ -106,6 +106,7 @@ void addWorkOperations(QVector<Operation> &ops, BenchContext &ctx)
         Operation op;
         op.name = QStringLiteral("work-order search: types, problem text, 90-day range");
         op.maxRatio = 1.5;
+        op.note = kListNote;
         op.program = [rows, from, to] { return gridFirstScreen(listColumns(), search(from, to), rows); };
         op.bare = [db = ctx.db, rows, from, to] { return bareFirstScreen(db, search(from, to), rows); };
         ops << op;

@@ -246,6 +246,10 @@ void printTable(const QVector<Result> &results, const BenchContext &ctx, int run
                     count >= 0 ? qUtf8Printable(QString::number(count)) : "—", qUtf8Printable(target(r.op)),
                     r.peakMb, qUtf8Printable(result));
     }
+    std::printf("\n");
+    for (const Result &r : results)
+        if (!r.op.note.isEmpty())
+            std::printf("- %s: %s\n", qUtf8Printable(r.op.name), qUtf8Printable(r.op.note));
     std::printf("\npeak memory of the run: %.0f MB (target < 500 MB); %.0f s in all\n", peakMegabytes(),
                 seconds);
     std::fflush(stdout);
@@ -285,10 +289,24 @@ void writeConnectionIni(const QString &folder, const ConnectionOptions &o)
 
 } // namespace
 
+// Showing forms on the offscreen platform warns about window size hints; nothing else is dropped.
+QtMessageHandler previousHandler = nullptr;
+
+void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, text)));
+}
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousHandler = qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     int runs = 5;
@@ -365,8 +383,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     // Missed targets are the table's news; only an operation that failed fails the run.
+    bool failed = false;
     for (const Result &r : std::as_const(results))
-        if (!r.error.isEmpty())
-            return 1;
-    return 0;
+        failed = failed || !r.error.isEmpty();
+    // The operations hold the connection: they go before the data module closes it.
+    results.clear();
+    ctx.db = QSqlDatabase();
+    return failed ? 1 : 0;
 }
