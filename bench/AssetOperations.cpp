@@ -2,29 +2,23 @@
 #include "Bench.h"
 
 #include "assets/AssetSearch.h"
+#include "core/BlankDateEdit.h"
 #include "core/FormRegistry.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
 
 namespace
 {
 
-QStringList listColumns()
+// Ticks the entries of a filter list that show one of the texts.
+void tick(QListWidget *list, const QStringList &texts)
 {
-    return {QStringLiteral("AssetNumber"),
-            QStringLiteral("AssetDescription"),
-            QStringLiteral("AssetStatusDesc"),
-            QStringLiteral("LocationNo"),
-            QStringLiteral("LocationDescription"),
-            QStringLiteral("DepartmentNo"),
-            QStringLiteral("DepartmentDescription"),
-            QStringLiteral("AssetCategory"),
-            QStringLiteral("FirstName"),
-            QStringLiteral("ModelNumber"),
-            QStringLiteral("Manufacturer"),
-            QStringLiteral("Warranty_ContractExpiry"),
-            QStringLiteral("SupplierName"),
-            QStringLiteral("DateAcquired"),
-            QStringLiteral("DataDisposed"),
-            QStringLiteral("SerialNumber")};
+    for (int i = 1; list && i < list->count(); ++i)
+        for (const QString &t : texts)
+            if (list->item(i)->text().contains(t))
+                list->item(i)->setCheckState(Qt::Checked);
 }
 
 // Pumps and motors in service whose description names a motor, commissioned in the last five years.
@@ -70,10 +64,10 @@ void addAssetOperations(QVector<Operation> &ops, BenchContext &ctx)
     }
     {
         Operation op;
-        op.name = QStringLiteral("asset list, default view (first screen)");
+        op.name = QStringLiteral("asset list opened: default view (first screen)");
         op.maxRatio = 1.5;
-        op.note = kListNote;
-        op.program = [rows] { return gridFirstScreen(listColumns(), AssetSearch::assetList(), rows); };
+        op.note = kListOpenNote;
+        op.program = [rows] { return formFirstScreen(QStringLiteral("TFrmAssetsList"), rows); };
         op.bare = [db = ctx.db, rows] { return bareFirstScreen(db, AssetSearch::assetList(), rows); };
         ops << op;
     }
@@ -81,9 +75,21 @@ void addAssetOperations(QVector<Operation> &ops, BenchContext &ctx)
         Operation op;
         op.name = QStringLiteral("asset search: description, categories, status, date range");
         op.maxRatio = 1.5;
-        op.note = kListNote;
+        op.note = kListSearchNote;
         op.program = [rows] {
-            return gridFirstScreen(listColumns(), AssetSearch::assetList(searchFilter()), rows);
+            return formSearch(QStringLiteral("TFrmAssetsList"), rows, [](QDialog *form) {
+                const AssetListFilter f = searchFilter();
+                form->findChild<QLineEdit *>(QStringLiteral("edtAssetDescription"))
+                    ->setText(f.assetDescription);
+                tick(form->findChild<QListWidget *>(QStringLiteral("ckbAssetCategory")),
+                     {QStringLiteral("Pumps"), QStringLiteral("Electric motors")});
+                tick(form->findChild<QListWidget *>(QStringLiteral("ckbAssetStatus")),
+                     {QStringLiteral("In Service")});
+                form->findChild<BlankDateEdit *>(QStringLiteral("dtpCommissionedFrom"))
+                    ->setDateValue(f.commissioned.from);
+                form->findChild<BlankDateEdit *>(QStringLiteral("dtpCommissionedTo"))
+                    ->setDateValue(f.commissioned.to);
+            });
         };
         op.bare = [db = ctx.db, rows] {
             return bareFirstScreen(db, AssetSearch::assetList(searchFilter()), rows);

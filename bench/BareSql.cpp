@@ -48,11 +48,24 @@ qint64 bareRows(QSqlDatabase db, const SqlStatement &statement, qint64 maxRows)
     return rows;
 }
 
+// A count needs no order: a final ORDER BY (outside parentheses, with no LIMIT after it) is dropped,
+// or the engine reads the subquery row by row in that order.
+QString unordered(QString sql)
+{
+    const qsizetype at = sql.lastIndexOf(QLatin1String("ORDER BY"), -1, Qt::CaseInsensitive);
+    if (at < 0)
+        return sql;
+    const QString tail = sql.mid(at);
+    if (!tail.contains(QLatin1Char(')')) && !tail.contains(QLatin1String("LIMIT"), Qt::CaseInsensitive))
+        sql.truncate(at);
+    return sql;
+}
+
 qint64 bareCount(QSqlDatabase db, const SqlStatement &statement)
 {
     SqlStatement s = statement;
-    s.sql =
-        QStringLiteral("SELECT COUNT(*) FROM (") + withoutSemicolon(s.sql) + QStringLiteral(") karv_count");
+    s.sql = QStringLiteral("SELECT COUNT(*) FROM (") + unordered(withoutSemicolon(s.sql)) +
+            QStringLiteral(") karv_count");
     QSqlQuery q = run(db, s);
     return q.next() ? q.value(0).toLongLong() : 0;
 }

@@ -41,14 +41,38 @@ QVariant bareValue(QSqlDatabase db, const SqlStatement &statement);
 // A list's first screen without the program: the first rows and the count of all of them, which the
 // status bar shows.
 qint64 bareFirstScreen(QSqlDatabase db, const SqlStatement &statement, int rows);
-inline const char *const kListNote =
-    "program: a new data grid opens the list's statement and its first screen "
-    "is read; bare: the first 40 rows and the count of all (the status bar's)";
+inline const char *const kListOpenNote =
+    "program: the list form opened as the main form opens it, to its first screen; bare: the first 40 rows "
+    "of its statement and the count of all (the status bar's)";
+inline const char *const kListSearchNote =
+    "program: Search pressed in the open list form, to its first screen; bare: the first 40 rows of the "
+    "search's statement and the count of all";
 
-// A list's first screen through the program: a new data grid (as a form makes one) with the given
-// columns opens the statement on dm->adocon, and the cells of its first rows are read as painting
-// reads them. Returns the grid's row count.
-qint64 gridFirstScreen(const QStringList &fields, const SqlStatement &statement, int rows);
+class DataGrid;
+class QDialog;
+
+// Forms opened through FormRegistry are shown, given to this function while open (when set), and
+// closed again at once.
+void whileFormOpen(std::function<void(QDialog *)> fn);
+// Processor time of this process in milliseconds.
+double processCpuMs();
+// A program run that times only part of its work (a search in a form already open) reports it here;
+// the runner takes it in place of the whole run's time.
+struct PartTime {
+    bool set = false;
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+PartTime &partTime();
+
+// Reads the cells of a grid's first rows as painting reads them; returns the grid's row count.
+qint64 readFirstScreen(const DataGrid *grid, int rows);
+// Opens a list form as the main form opens it; returns the row count of its grid DBGridEh1 after
+// its first screen was read.
+qint64 formFirstScreen(const QString &formClass, int rows);
+// Opens a list form (untimed), fills its search panel, and times pressing btnSearch up to the first
+// screen of its grid (reported through partTime()).
+qint64 formSearch(const QString &formClass, int rows, const std::function<void(QDialog *)> &fill);
 
 // The groups of operations, in the order the table shows them.
 Operation openDatabaseOperation(BenchContext &ctx);

@@ -1,41 +1,17 @@
 // Work orders: the list's default view, a search with a date range, one order opened for editing.
 #include "Bench.h"
 
+#include "core/BlankDateEdit.h"
 #include "core/DbTime.h"
 #include "core/FormRegistry.h"
 #include "work/WorkOrderListQuery.h"
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+
 namespace
 {
-
-// The grid's columns in the list's order.
-QStringList listColumns()
-{
-    return {QStringLiteral("WorkorderNo"),
-            QStringLiteral("WorkTypeDescription"),
-            QStringLiteral("WorkStatus"),
-            QStringLiteral("AssetNo"),
-            QStringLiteral("AssetDescription"),
-            QStringLiteral("ProblemDescription"),
-            QStringLiteral("FirstName"),
-            QStringLiteral("ActionTaken"),
-            QStringLiteral("WorkPriority"),
-            QStringLiteral("WorkPhone"),
-            QStringLiteral("Housephone"),
-            QStringLiteral("HandPhone"),
-            QStringLiteral("WorkTrade"),
-            QStringLiteral("LocationNo"),
-            QStringLiteral("LocationDescription"),
-            QStringLiteral("PMNo"),
-            QStringLiteral("TaskNo"),
-            QStringLiteral("PMTarStartDate"),
-            QStringLiteral("EstDateStart"),
-            QStringLiteral("ActDateEnd"),
-            QStringLiteral("FailureCauseCode"),
-            QStringLiteral("FailureCauseDescription"),
-            QStringLiteral("DateReceived"),
-            QStringLiteral("DownTime")};
-}
 
 // The list's first view: the unfinished orders.
 SqlStatement defaultView()
@@ -90,11 +66,11 @@ void addWorkOperations(QVector<Operation> &ops, BenchContext &ctx)
     const int rows = ctx.screenRows;
     {
         Operation op;
-        op.name = QStringLiteral("work-order list, default view (first screen)");
+        op.name = QStringLiteral("work-order list opened: default view (first screen)");
         op.targetMs = 200;
         op.maxRatio = 1.5;
-        op.note = kListNote;
-        op.program = [rows] { return gridFirstScreen(listColumns(), defaultView(), rows); };
+        op.note = kListOpenNote;
+        op.program = [rows] { return formFirstScreen(QStringLiteral("TFrmWorkOrderList"), rows); };
         op.bare = [db = ctx.db, rows] { return bareFirstScreen(db, defaultView(), rows); };
         ops << op;
     }
@@ -106,8 +82,20 @@ void addWorkOperations(QVector<Operation> &ops, BenchContext &ctx)
         Operation op;
         op.name = QStringLiteral("work-order search: types, problem text, 90-day range");
         op.maxRatio = 1.5;
-        op.note = kListNote;
-        op.program = [rows, from, to] { return gridFirstScreen(listColumns(), search(from, to), rows); };
+        op.note = kListSearchNote;
+        op.program = [rows, from, to] {
+            return formSearch(QStringLiteral("TFrmWorkOrderList"), rows, [&](QDialog *form) {
+                // Breakdown (1) and corrective (3): the check list holds "all" and then the types in
+                // their number order.
+                auto *types = form->findChild<QListWidget *>(QStringLiteral("ckbWorkType"));
+                for (int i : {1, 3})
+                    if (types && i < types->count())
+                        types->item(i)->setCheckState(Qt::Checked);
+                form->findChild<QLineEdit *>(QStringLiteral("edtProbDesc"))->setText(QStringLiteral("leak"));
+                form->findChild<BlankDateEdit *>(QStringLiteral("dtpRecDateStart"))->setDateValue(from);
+                form->findChild<BlankDateEdit *>(QStringLiteral("dtpRecDateEnd"))->setDateValue(to);
+            });
+        };
         op.bare = [db = ctx.db, rows, from, to] { return bareFirstScreen(db, search(from, to), rows); };
         ops << op;
     }

@@ -47,15 +47,21 @@ public:
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     bool inputText(QWidget *, const QString &, const QString &, bool, QString *) override { return false; }
     bool openUrl(const QUrl &) override { return false; }
-    // The form is shown (its show handlers run and it paints once) and closed at once.
+    // The form is shown (its show handlers run and it paints once), handed to the operation when it
+    // asked for it, and closed.
     int execDialog(QDialog *dialog) override
     {
         dialog->show();
         QCoreApplication::processEvents();
+        if (whileOpen)
+            whileOpen(dialog);
         dialog->hide();
         return QDialog::Rejected;
     }
+    std::function<void(QDialog *)> whileOpen;
 };
+
+BenchPresenter *benchPresenter = nullptr;
 
 struct Result {
     Operation op;
@@ -89,22 +95,20 @@ double median(QVector<double> v)
     return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
 }
 
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 // Wall-clock milliseconds of one run; its processor milliseconds in *cpu.
 double timed(const std::function<qint64()> &fn, qint64 *count, double *cpu)
 {
-    const double cpuStart = cpuMs();
+    partTime() = PartTime();
+    const double cpuStart = processCpuMs();
     QElapsedTimer t;
     t.start();
     *count = fn();
-    const double wall = double(t.nsecsElapsed()) / 1e6;
-    *cpu = cpuMs() - cpuStart;
+    double wall = double(t.nsecsElapsed()) / 1e6;
+    *cpu = processCpuMs() - cpuStart;
+    if (partTime().set) {
+        wall = partTime().wallMs;
+        *cpu = partTime().cpuMs;
+    }
     return wall;
 }
 
@@ -289,6 +293,25 @@ void writeConnectionIni(const QString &folder, const ConnectionOptions &o)
 
 } // namespace
 
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+PartTime &partTime()
+{
+    static PartTime part;
+    return part;
+}
+
+void whileFormOpen(std::function<void(QDialog *)> fn)
+{
+    if (benchPresenter)
+        benchPresenter->whileOpen = std::move(fn);
+}
+
 // Showing forms on the offscreen platform warns about window size hints; nothing else is dropped.
 QtMessageHandler previousHandler = nullptr;
 
@@ -346,6 +369,7 @@ int main(int argc, char *argv[])
     writeConnectionIni(home.path(), ctx.options);
     BenchPresenter quiet;
     setPresenter(&quiet);
+    benchPresenter = &quiet;
 
     QElapsedTimer total;
     total.start();
