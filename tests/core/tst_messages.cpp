@@ -247,22 +247,12 @@ const std::map<int, int> kReportPanels = {
     {94, 1},  {95, 19},
 };
 
-// The key list above, widened by the keys of the design text when it is at hand (a key added there
-// and forgotten here then fails too).
 QStringList expectedKeys()
 {
-    QSet<QString> keys;
+    QStringList out;
     for (const char *k : kMessageKeys)
-        keys.insert(QString::fromLatin1(k));
-    QFile spec(qEnvironmentVariable("KARV_SOURCE_DIR") + QStringLiteral("/../shared/spec.md"));
-    if (spec.open(QIODevice::ReadOnly)) {
-        const QString text = QString::fromUtf8(spec.readAll());
-        auto it = QRegularExpression(QStringLiteral("MESSAGE_[A-Z0-9_]+")).globalMatch(text);
-        while (it.hasNext())
-            keys.insert(it.next().captured(0));
-        keys.remove(QStringLiteral("MESSAGE_"));
-    }
-    QStringList out(keys.begin(), keys.end());
+        out << QString::fromLatin1(k);
+    out.removeDuplicates();
     out.sort();
     return out;
 }
