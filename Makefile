@@ -22,6 +22,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target karv-bench
 	@bash bench/run.sh $(BUILD)
 
 clean:
