@@ -1520,7 +1520,7 @@ void generateSqlite(const Options &o, const QString &password)
             QStringLiteral("%1 already exists; a new plant needs a new file.").arg(target.filePath()));
     // The plant is built beside its final name and moved there only when complete.
     const QString building = target.absoluteFilePath() + QStringLiteral(".plant");
-    Bulk::valuesPerStatement() = 1000;
+    Bulk::valuesPerStatement() = 1000; // measured best with the SQLite driver's placeholder look-up
     removeSqliteFiles(building);
     try {
         NewDatabase::createSqlite(building, password, false);
@@ -1553,7 +1553,7 @@ void generatePostgres(const Options &o, const QString &password)
     NewDatabase::createOnServer(o.connection, password, false);
     Scoped s(openConnection(o.connection, connectionName()));
     QSqlDatabase db = s.db();
-    // Only this session's commit waits for nothing: the load is one transaction anyway.
+    // One transaction, generated again on failure: its commit need not wait for the disk.
     execOrThrow(db, QStringLiteral("SET synchronous_commit = off"));
     execOrThrow(db, QStringLiteral("SET maintenance_work_mem = '256MB'")); // for building the indexes
     load(db, o, postgresSetAside(db));
