@@ -51,8 +51,6 @@ TFrmWorkOrderList::TFrmWorkOrderList(QWidget *parent)
     g->addColumn(QStringLiteral("DateReceived"), QStringLiteral("Received"), when);
     g->addColumn(QStringLiteral("DownTime"), QStringLiteral("Down Time"), QStringLiteral("0.00"));
     g->setColumnChoiceSection(QLatin1String(kColumnSection));
-    // A million orders: larger results are read a page at a time from the first screen on.
-    g->dataModel()->setFetchAllLimit(1000);
 
     const struct {
         QLineEdit *edit;
