@@ -286,8 +286,9 @@ void TestDataGrid::typingFindsRowsInTheSortColumn()
     form.resize(600, 300);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    grid->dataModel()->setPageSize(500);
     grid->open(SqlStatement("SELECT No, Name FROM list_rows ORDER BY No"));
-    QCOMPARE(grid->dataModel()->isPaged(), rows > 5000);
+    QCOMPARE(grid->dataModel()->isPaged(), rows > 500);
     grid->sortByColumn(1, Qt::AscendingOrder);
     grid->setFocus();
 

@@ -177,6 +177,8 @@ void DataGrid::restoreHeader()
 void DataGrid::applyWidths()
 {
     const QVector<DataGridColumn> &designed = m_model->designedColumns();
+    // Widths from the rows already read (the first page), not from a thousand rows read for it.
+    horizontalHeader()->setResizeContentsPrecision(m_model->pageSize());
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const int width = c < designed.size() ? designed.at(c).width : -1;
         if (width > 0) {

@@ -2,6 +2,7 @@
 
 #include "core/DbError.h"
 #include "core/DbTime.h"
+#include "core/SqlExec.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,21 +13,6 @@
 
 namespace
 {
-
-QSqlQuery run(const QSqlDatabase &db, const SqlStatement &s)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool ok = q.prepare(s.sql);
-    if (ok) {
-        for (const auto &b : s.bindings)
-            q.bindValue(b.first, b.second);
-        ok = q.exec();
-    }
-    if (!ok)
-        throw DbError(q.lastError());
-    return q;
-}
 
 // Reading or sorting a large list takes a moment: the hourglass meanwhile.
 struct WaitCursor {
@@ -285,38 +271,38 @@ void DataGridModel::reload(bool recount)
             SqlStatement fields(QStringLiteral("SELECT * FROM (") + withoutFinalOrderBy(baseSql()) +
                                 QStringLiteral(") karv_q LIMIT 0"));
             fields.bindings = m_statement.bindings;
-            QSqlQuery probe = run(m_db, fields);
+            QSqlQuery probe = execStatement(m_db, fields);
             m_record = probe.record();
             buildColumns(m_record);
             if (m_sortColumn >= m_columns.size())
                 m_sortColumn = -1;
         }
-        // One read of a little more than the whole-result limit tells small results from large ones.
-        const SqlStatement first = pageStatement(0, m_fetchAllLimit + 1);
-        QSqlQuery q = run(m_db, first);
+        // The first page and one row more: a result that fits one page is held whole, a larger one is
+        // paged and counted, so the first screen never waits for the rest of the rows.
+        const bool wasPaged = m_paged;
+        QSqlQuery q = execStatement(m_db, pageStatement(0, m_pageSize + 1));
         const QSqlRecord record = q.record();
         QVector<Row> rows;
         readInto(q, rows);
         // An empty SQLite result knows fewer types than the probe did.
         if (!rows.isEmpty() || m_record.count() != record.count())
             m_record = record;
-        if (rows.size() <= m_fetchAllLimit) {
+        if (rows.size() <= m_pageSize) {
             m_paged = false;
             m_all = rows;
             m_count = rows.size();
         } else {
             m_paged = true;
-            if (recount || m_count <= m_fetchAllLimit) {
+            if (recount || !wasPaged) {
                 SqlStatement count(QStringLiteral("SELECT COUNT(*) FROM (") + withoutFinalOrderBy(baseSql()) +
                                    QStringLiteral(") karv_q"));
                 count.bindings = m_statement.bindings;
-                QSqlQuery c = run(m_db, count);
+                QSqlQuery c = execStatement(m_db, count);
                 m_count = c.next() ? c.value(0).toInt() : 0;
             }
-            for (int p = 0; (p + 1) * m_pageSize <= rows.size() && p < m_maxPages; ++p) {
-                m_pages.insert(p, rows.mid(p * m_pageSize, m_pageSize));
-                m_recent << p;
-            }
+            rows.resize(m_pageSize);
+            m_pages.insert(0, rows);
+            m_recent << 0;
         }
         buildColumns(m_record);
         m_open = true;
@@ -379,7 +365,7 @@ const DataGridModel::Row *DataGridModel::row(int r) const
     if (it == m_pages.end()) {
         QVector<Row> rows;
         try {
-            QSqlQuery q = run(m_db, pageStatement(page * m_pageSize, m_pageSize));
+            QSqlQuery q = execStatement(m_db, pageStatement(page * m_pageSize, m_pageSize));
             readInto(q, rows);
         } catch (const DbError &) {
             return nullptr; // painting cannot report; the cells stay empty and are read again later
@@ -593,7 +579,7 @@ void DataGridModel::computeFooters()
                        QStringLiteral(" FROM (") + withoutFinalOrderBy(baseSql()) +
                        QStringLiteral(") karv_q"));
         s.bindings = m_statement.bindings;
-        QSqlQuery q = run(m_db, s);
+        QSqlQuery q = execStatement(m_db, s);
         if (q.next())
             for (int i = 0; i < columns.size(); ++i)
                 m_footerValues.insert(columns.at(i), q.value(i));
@@ -633,7 +619,7 @@ int DataGridModel::locate(int column, const QString &prefix) const
     s.bindings = m_statement.bindings;
     s.bind(QStringLiteral(":karv_prefix"), likePattern(prefix));
     WaitCursor wait;
-    QSqlQuery q = run(m_db, s);
+    QSqlQuery q = execStatement(m_db, s);
     return q.next() ? q.value(0).toInt() - 1 : -1;
 }
 
@@ -654,7 +640,7 @@ void DataGridModel::streamRows(const std::function<bool(const QVector<QVariant> 
                 return;
         return;
     }
-    QSqlQuery q = run(m_db, pageStatement(0, -1));
+    QSqlQuery q = execStatement(m_db, pageStatement(0, -1));
     const int fields = q.record().count();
     Row values(fields);
     while (q.next()) {

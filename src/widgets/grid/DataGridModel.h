@@ -37,8 +37,6 @@ public:
     // Designed columns; without them every field of the result is a column titled by its name.
     void setColumns(const QVector<DataGridColumn> &columns);
     const QVector<DataGridColumn> &designedColumns() const { return m_designed; }
-    // Results up to this many rows are read in one go; larger ones are paged.
-    void setFetchAllLimit(int rows) { m_fetchAllLimit = rows; }
     void setPageSize(int rows) { m_pageSize = qMax(10, rows); }
     int pageSize() const { return m_pageSize; }
 
@@ -123,7 +121,6 @@ private:
     bool m_open = false;
     bool m_paged = false;
     int m_count = 0;
-    int m_fetchAllLimit = 5000;
     int m_pageSize = 200;
     int m_maxPages = 50;
     int m_sortColumn = -1;
