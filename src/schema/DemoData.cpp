@@ -1,6 +1,8 @@
 #include "DemoData.h"
 #include "DemoDataAssets.h"
 #include "DemoDataMasters.h"
+#include "DemoDataPM.h"
+#include "DemoDataRequests.h"
 #include "DemoDataWork.h"
 
 #include "../core/DbError.h"
@@ -692,6 +694,8 @@ void fill(QSqlDatabase db)
     DemoDataMasters::fill(db);
     DemoDataAssets::fill(db);
     DemoDataWork::fill(db);
+    DemoDataPM::fill(db);
+    DemoDataRequests::fill(db);
     tx.commit();
 }
 
