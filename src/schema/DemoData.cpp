@@ -2,6 +2,7 @@
 #include "DemoDataAssets.h"
 #include "DemoDataMasters.h"
 #include "DemoDataPM.h"
+#include "DemoDataPM.h"
 #include "DemoDataRequests.h"
 #include "DemoDataWork.h"
 
@@ -694,6 +695,7 @@ void fill(QSqlDatabase db)
     DemoDataMasters::fill(db);
     DemoDataAssets::fill(db);
     DemoDataWork::fill(db);
+    DemoDataPM::fill(db);
     DemoDataPM::fill(db);
     DemoDataRequests::fill(db);
     tx.commit();
