@@ -2,7 +2,6 @@
 #include "DemoDataAssets.h"
 #include "DemoDataMasters.h"
 #include "DemoDataPM.h"
-#include "DemoDataPM.h"
 #include "DemoDataRequests.h"
 #include "DemoDataWork.h"
 
@@ -695,7 +694,6 @@ void fill(QSqlDatabase db)
     DemoDataMasters::fill(db);
     DemoDataAssets::fill(db);
     DemoDataWork::fill(db);
-    DemoDataPM::fill(db);
     DemoDataPM::fill(db);
     DemoDataRequests::fill(db);
     tx.commit();
