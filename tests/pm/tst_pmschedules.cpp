@@ -171,6 +171,8 @@ private slots:
     void byMonthFormMonthlyAndPeriodRules();
     void editFormLocksInactiveAndWritesExtraTasksAtOnce_data() { engineRows(); }
     void editFormLocksInactiveAndWritesExtraTasksAtOnce();
+    void actualScheduleWithWorkOrdersKeepsItsTargetStart_data() { engineRows(); }
+    void actualScheduleWithWorkOrdersKeepsItsTargetStart();
     void forecastWindowPicksADueDay();
     void listSearchesAndOpensTheRightEditor();
 };
@@ -671,6 +673,51 @@ void TestPmSchedules::editFormLocksInactiveAndWritesExtraTasksAtOnce()
     click(&form, "btnDelete");
     QCOMPARE(count(db, "SELECT COUNT(*) FROM pm_PMSchedule"), 0);
     QCOMPARE(count(db, "SELECT COUNT(*) FROM PM_MultiplePM"), 0);
+}
+
+void TestPmSchedules::actualScheduleWithWorkOrdersKeepsItsTargetStart()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
+    fixture(db);
+    storedSchedule(db, "S2", "2");
+    storedSchedule(db, "S1", "1");
+    lastGeneration(db, QDate(2027, 3, 31));
+    RecordingPresenter rec;
+    {
+        // No work order yet: the target start is still open; a schedule-kind next date never is.
+        TFrmNewPMScheduleForm form(nullptr, QStringLiteral("S1"));
+        QVERIFY(!child<BlankDateEdit>(&form, "dtpTargetStartDate")->isReadOnly());
+        QVERIFY(child<BlankDateEdit>(&form, "dtpNextDate")->isReadOnly());
+        QVERIFY(child<BlankDateEdit>(&form, "dtpStartDate")->isReadOnly());
+    }
+    TestDb::insert(db, QStringLiteral("base_workorders"),
+                   {{"WorkorderNo", "0000000001"}, {"PMNo", "S2"}, {"WorkType", 2}, {"WorkStatus", 1}});
+    TFrmNewPMScheduleForm form(nullptr, QStringLiteral("S2"));
+    form.show();
+    QVERIFY(child<BlankDateEdit>(&form, "dtpTargetStartDate")->isReadOnly());
+    QVERIFY(!child<BlankDateEdit>(&form, "dtpNextDate")->isReadOnly());
+    QVERIFY(child<QRadioButton>(&form, "rbActual")->isChecked());
+
+    // The next date must lie after the last generated day; emptying it is refused too.
+    setField(form, "NextDate", QDate(2027, 3, 20));
+    QCOMPARE(rec.texts(), QStringList{msg("MESSAGE_NEXTDATEISBELOW")});
+    QCOMPARE(day(form, "NextDate"), QDate(2027, 3, 8));
+    rec.clear();
+    setField(form, "NextDate", QVariant());
+    QCOMPARE(rec.texts(), QStringList{msg("MESSAGE_NEXTDATEISBELOW")});
+    QCOMPARE(day(form, "NextDate"), QDate(2027, 3, 8));
+    rec.clear();
+    setField(form, "NextDate", QDate(2027, 4, 12));
+    QVERIFY(rec.shown.isEmpty());
+    click(&form, "btnSave");
+    QCOMPARE(rec.texts(), QStringList{msg("MESSAGE_SAVEOVER")});
+    QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT NextDate FROM pm_PMSchedule WHERE PMNo = 'S2'")),
+             QDate(2027, 4, 12));
+    // The interval of the stored schedule is unchanged, its start date too.
+    QCOMPARE(
+        DbTime::toDate(TestDb::scalar(db, "SELECT TargetStartDate FROM pm_PMSchedule WHERE PMNo = 'S2'")),
+        QDate(2027, 3, 1));
 }
 
 void TestPmSchedules::forecastWindowPicksADueDay()
