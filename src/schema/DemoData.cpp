@@ -1,5 +1,6 @@
 #include "DemoData.h"
 #include "DemoDataAssets.h"
+#include "DemoDataInventory.h"
 #include "DemoDataMasters.h"
 #include "DemoDataPM.h"
 #include "DemoDataRequests.h"
@@ -694,6 +695,7 @@ void fill(QSqlDatabase db)
     DemoDataMasters::fill(db);
     DemoDataAssets::fill(db);
     DemoDataWork::fill(db);
+    DemoDataInventory::fill(db);
     DemoDataPM::fill(db);
     DemoDataRequests::fill(db);
     tx.commit();
