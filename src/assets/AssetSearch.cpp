@@ -31,6 +31,18 @@ SqlStatement likeCondition(const QString &column, const QString &text)
     return s;
 }
 
+SqlStatement keyLike(const QString &key, const QString &lookup, const QString &text)
+{
+    SqlStatement s;
+    if (text.isEmpty())
+        return s;
+    const QString p = placeholder();
+    s.sql = QStringLiteral(" AND ") + key + QStringLiteral(" IN (") + lookup + QStringLiteral(" LIKE ") + p +
+            QLatin1Char(')');
+    s.bind(p, QLatin1Char('%') + text + QLatin1Char('%'));
+    return s;
+}
+
 SqlStatement dayRangeCondition(const QString &column, const DayRange &range)
 {
     SqlStatement s;
@@ -49,34 +61,46 @@ SqlStatement dayRangeCondition(const QString &column, const DayRange &range)
 
 SqlStatement assetList(const AssetListFilter &f)
 {
-    SqlStatement st(
-        "SELECT Assets.AssetNumber, Assets.DepartmentNo, Assets.AssetDescription, "
-        "AssetStatus.AssetStatusDesc, "
-        "Assets.LocationNo, Location.LocationDescription, department.DepartmentDescription, "
-        "assetcategories.AssetCategory, employees.FirstName, Assets.ModelNumber, Assets.Manufacturer, "
-        "Assets.Warranty_ContractExpiry, suppliers.SupplierName, Assets.DateAcquired, Assets.DataDisposed, "
-        "Assets.SerialNumber "
-        "FROM base_assets Assets "
-        "LEFT JOIN dict_location Location ON Assets.LocationNo = Location.LocationNo "
-        "LEFT JOIN dict_assetstatus AssetStatus ON Assets.Status = AssetStatus.AssetStatusID "
-        "LEFT JOIN dict_assetcategories assetcategories ON Assets.AssetCatCode = "
-        "assetcategories.AssetCatCode "
-        "LEFT JOIN dict_department department ON Assets.DepartmentNo = department.DepartmentNo "
-        "LEFT JOIN base_employees employees ON Assets.EmployeeNo = employees.EmployeeNO "
-        "LEFT JOIN dict_suppliers suppliers ON Assets.Contractor = suppliers.SupplierNo "
-        "WHERE 1=1");
+    // Texts of the codes as scalar sub-selects rather than joins: the same rows and values, but the
+    // grid's count of the whole list then reads the asset table alone (SQLite keeps every LEFT JOIN
+    // in a COUNT).
+    SqlStatement st("SELECT Assets.AssetNumber, Assets.DepartmentNo, Assets.AssetDescription, "
+                    "(SELECT AssetStatus.AssetStatusDesc FROM dict_assetstatus AssetStatus "
+                    "WHERE AssetStatus.AssetStatusID = Assets.Status) AS AssetStatusDesc, "
+                    "Assets.LocationNo, "
+                    "(SELECT Location.LocationDescription FROM dict_location Location "
+                    "WHERE Location.LocationNo = Assets.LocationNo) AS LocationDescription, "
+                    "(SELECT department.DepartmentDescription FROM dict_department department "
+                    "WHERE department.DepartmentNo = Assets.DepartmentNo) AS DepartmentDescription, "
+                    "(SELECT assetcategories.AssetCategory FROM dict_assetcategories assetcategories "
+                    "WHERE assetcategories.AssetCatCode = Assets.AssetCatCode) AS AssetCategory, "
+                    "(SELECT employees.FirstName FROM base_employees employees "
+                    "WHERE employees.EmployeeNO = Assets.EmployeeNo) AS FirstName, "
+                    "Assets.ModelNumber, Assets.Manufacturer, Assets.Warranty_ContractExpiry, "
+                    "(SELECT suppliers.SupplierName FROM dict_suppliers suppliers "
+                    "WHERE suppliers.SupplierNo = Assets.Contractor) AS SupplierName, "
+                    "Assets.DateAcquired, Assets.DataDisposed, Assets.SerialNumber "
+                    "FROM base_assets Assets "
+                    "WHERE 1=1");
     st.append(likeCondition(QStringLiteral("Assets.AssetNumber"), f.assetNo));
     st.append(likeCondition(QStringLiteral("Assets.AssetDescription"), f.assetDescription));
     st.append(likeCondition(QStringLiteral("Assets.LocationNo"), f.locationNo));
-    st.append(likeCondition(QStringLiteral("Location.LocationDescription"), f.locationDescription));
+    st.append(keyLike(QStringLiteral("Assets.LocationNo"),
+                      QStringLiteral("SELECT LocationNo FROM dict_location WHERE LocationDescription"),
+                      f.locationDescription));
     st.append(likeCondition(QStringLiteral("Assets.DepartmentNo"), f.departmentNo));
-    st.append(likeCondition(QStringLiteral("department.DepartmentDescription"), f.departmentDescription));
+    st.append(keyLike(QStringLiteral("Assets.DepartmentNo"),
+                      QStringLiteral("SELECT DepartmentNo FROM dict_department WHERE DepartmentDescription"),
+                      f.departmentDescription));
     st.append(inCondition(QStringLiteral("Assets.AssetCatCode"), f.categories));
-    st.append(likeCondition(QStringLiteral("employees.FirstName"), f.employee));
+    st.append(keyLike(QStringLiteral("Assets.EmployeeNo"),
+                      QStringLiteral("SELECT EmployeeNO FROM base_employees WHERE FirstName"), f.employee));
     st.append(likeCondition(QStringLiteral("Assets.SerialNumber"), f.serialNo));
     st.append(likeCondition(QStringLiteral("Assets.ModelNumber"), f.modelNo));
     st.append(likeCondition(QStringLiteral("Assets.Manufacturer"), f.manufacturer));
-    st.append(likeCondition(QStringLiteral("suppliers.SupplierName"), f.contractor));
+    st.append(keyLike(QStringLiteral("Assets.Contractor"),
+                      QStringLiteral("SELECT SupplierNo FROM dict_suppliers WHERE SupplierName"),
+                      f.contractor));
     // Status codes are numbers; a ticked entry that is not one matches nothing.
     SqlStatement statusIn;
     if (!f.statuses.isEmpty()) {

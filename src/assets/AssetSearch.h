@@ -47,6 +47,10 @@ namespace AssetSearch
 
 // " AND column LIKE :p" with "%text%" bound; empty for an empty text.
 SqlStatement likeCondition(const QString &column, const QString &text);
+// " AND key IN (lookup LIKE :p)": a text of a looked-up row matched anywhere, e.g. lookup
+// "SELECT LocationNo FROM dict_location WHERE LocationDescription"; the key's own index then finds the
+// rows. Nothing when the text is empty.
+SqlStatement keyLike(const QString &key, const QString &lookup, const QString &text);
 // Day-wise range on a date-time column: col >= first day, col < the day after the last.
 SqlStatement dayRangeCondition(const QString &column, const DayRange &range);
 

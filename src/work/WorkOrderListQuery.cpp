@@ -28,19 +28,6 @@ SqlStatement codeCondition(const QString &column, const QStringList &keys)
     return s;
 }
 
-// " AND key IN (SELECT key FROM table WHERE text LIKE :p)": a text of a looked-up row, matched
-// anywhere; the order's own key column then finds the orders through its index.
-SqlStatement keyLike(const QString &key, const QString &lookup, const QString &text)
-{
-    const SqlStatement like = AssetSearch::likeCondition(QStringLiteral("1"), text);
-    if (like.bindings.isEmpty())
-        return like;
-    SqlStatement s(QStringLiteral(" AND ") + key + QStringLiteral(" IN (") + lookup +
-                   QStringLiteral(" LIKE ") + like.bindings.first().first + QLatin1Char(')'));
-    s.bindings = like.bindings;
-    return s;
-}
-
 } // namespace
 
 namespace WorkOrderListQuery
@@ -95,23 +82,26 @@ SqlStatement workOrderListStatement(const WorkOrderSearch &f, ListMode mode)
         st.append(codeCondition(QStringLiteral("Workorders.WorkStatus"), f.workStatuses));
         st.append(codeCondition(QStringLiteral("Workorders.WOTrade"), f.workTrades));
         st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.WorkorderNo"), f.workOrderNo));
-        st.append(keyLike(QStringLiteral("Workorders.RequestorNo"),
-                          QStringLiteral("SELECT Employees.EmployeeNO FROM base_employees Employees WHERE "
-                                         "Employees.FirstName"),
-                          f.requester));
+        st.append(AssetSearch::keyLike(
+            QStringLiteral("Workorders.RequestorNo"),
+            QStringLiteral("SELECT Employees.EmployeeNO FROM base_employees Employees WHERE "
+                           "Employees.FirstName"),
+            f.requester));
         st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.AssetNo"), f.assetNo));
         st.append(codeCondition(QStringLiteral("Workorders.WorkPriority"), f.priorities));
         st.append(inCondition(QStringLiteral("Workorders.FailureCauseCode"), f.failureCodes));
         st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.ProblemDescription"),
                                              f.problemDescription));
-        st.append(keyLike(QStringLiteral("Workorders.AssetNo"),
-                          QStringLiteral("SELECT ASSETS.AssetNumber FROM base_assets ASSETS WHERE "
-                                         "ASSETS.AssetDescription"),
-                          f.assetDescription));
-        st.append(keyLike(QStringLiteral("Workorders.LocationNo"),
-                          QStringLiteral("SELECT location.LocationNo FROM dict_location location WHERE "
-                                         "location.LocationDescription"),
-                          f.locationDescription));
+        st.append(
+            AssetSearch::keyLike(QStringLiteral("Workorders.AssetNo"),
+                                 QStringLiteral("SELECT ASSETS.AssetNumber FROM base_assets ASSETS WHERE "
+                                                "ASSETS.AssetDescription"),
+                                 f.assetDescription));
+        st.append(AssetSearch::keyLike(
+            QStringLiteral("Workorders.LocationNo"),
+            QStringLiteral("SELECT location.LocationNo FROM dict_location location WHERE "
+                           "location.LocationDescription"),
+            f.locationDescription));
         st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.PMNo"), f.pmNo));
         st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.TaskNo"), f.pmTaskNo));
         // Whole days as index-friendly ranges: an order with no date in the column never matches.
