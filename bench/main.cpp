@@ -5,6 +5,7 @@
 
 #include "core/Cipher.h"
 #include "core/DbError.h"
+#include "core/DbTime.h"
 #include "core/Presenter.h"
 #include "core/unt_DataModule.h"
 
@@ -330,6 +331,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     previousHandler = qInstallMessageHandler(quietMessages);
+    DbTime::readLocalZoneOnce(); // as the program does
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     int runs = 5;

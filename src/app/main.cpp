@@ -1,4 +1,5 @@
 // The start sequence: data module, connection, login, main form.
+#include "core/DbTime.h"
 #include "core/unt_DataModule.h"
 #include "core/unt_FrmLogin.h"
 #include "core/unt_FrmMain.h"
@@ -26,6 +27,7 @@ void useCjkScreenFont(QApplication &app)
 
 int main(int argc, char *argv[])
 {
+    DbTime::readLocalZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("karv"));
     useCjkScreenFont(app);

@@ -1,5 +1,7 @@
 #include "DbTime.h"
 
+#include <QFileInfo>
+
 namespace DbTime {
 
 static const char *const kFormat = "yyyy-MM-dd HH:mm:ss";
@@ -54,6 +56,13 @@ QDate toDate(const QVariant &stored)
 QVariant dayAfter(const QDate &day)
 {
     return day.isValid() ? value(day.addDays(1)) : nullText();
+}
+
+void readLocalZoneOnce()
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
 }
 
 } // namespace DbTime

@@ -18,6 +18,10 @@ QDateTime toDateTime(const QVariant &stored);
 QDate toDate(const QVariant &stored);
 // The first moment after the given day, for whole-day ranges: col >= :from AND col < :toNext.
 QVariant dayAfter(const QDate &day);
+// Called once at start-up, before any date is shown: with TZ unset the C library looks at
+// /etc/localtime again at every local-time conversion (a file check per date of a list or report);
+// naming that file in TZ makes it read once. A TZ the user set is left alone.
+void readLocalZoneOnce();
 } // namespace DbTime
 
 // An empty text, an empty date and an empty choice are written as NULL.
