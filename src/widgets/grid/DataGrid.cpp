@@ -177,8 +177,11 @@ void DataGrid::restoreHeader()
 void DataGrid::applyWidths()
 {
     const QVector<DataGridColumn> &designed = m_model->designedColumns();
-    // Widths from the rows already read (the first page), not from a thousand rows read for it.
-    horizontalHeader()->setResizeContentsPrecision(m_model->pageSize());
+    // Widths from the rows of the first screen: measuring each cell's text costs, and Qt's default
+    // would read and measure a thousand rows for it.
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    horizontalHeader()->setResizeContentsPrecision(
+        qBound(40, viewport()->height() / rowHeight + 1, m_model->pageSize()));
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const int width = c < designed.size() ? designed.at(c).width : -1;
         if (width > 0) {

@@ -429,8 +429,9 @@ QString DataGridModel::formatted(const QVariant &v, const QString &format) const
         const QDateTime dt = DbTime::toDateTime(v);
         if (!format.isEmpty() && !format.contains(QLatin1Char('0')))
             return dt.toString(format);
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        // ISO forms, "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss": the pattern formatter costs more per cell.
+        const QString day = dt.date().toString(Qt::ISODate);
+        return dt.time() == QTime(0, 0) ? day : day + QLatin1Char(' ') + dt.time().toString(Qt::ISODate);
     }
     int decimals = 0;
     bool grouped = false;
