@@ -42,8 +42,12 @@ QVariant bareValue(QSqlDatabase db, const SqlStatement &statement);
 // status bar shows.
 qint64 bareFirstScreen(QSqlDatabase db, const SqlStatement &statement, int rows);
 inline const char *const kListOpenNote =
-    "program: the list form opened as the main form opens it, to its first screen; bare: the first 40 rows "
-    "of its statement and the count of all (the status bar's)";
+    "program: the list form opened as the main form opens it (its widgets, look-up lists, captions, the "
+    "list read and the first paint), to its first screen; bare: the first 40 rows of its statement and the "
+    "count of all (the status bar's)";
+inline const char *const kListReadNote =
+    "program: in the open list form the grid reads its default view again, as Refresh does (first page "
+    "and count), to its first screen; bare: the first 40 rows of its statement and the count of all";
 inline const char *const kListSearchNote =
     "program: Search pressed in the open list form, to its first screen; bare: the first 40 rows of the "
     "search's statement and the count of all";
@@ -70,6 +74,9 @@ qint64 readFirstScreen(const DataGrid *grid, int rows);
 // Opens a list form as the main form opens it; returns the row count of its grid DBGridEh1 after
 // its first screen was read.
 qint64 formFirstScreen(const QString &formClass, int rows);
+// Opens a list form (untimed) and times its grid reading the default view again (Refresh) up to the
+// first screen (reported through partTime()).
+qint64 formListRead(const QString &formClass, int rows);
 // Opens a list form (untimed), fills its search panel, and times pressing btnSearch up to the first
 // screen of its grid (reported through partTime()).
 qint64 formSearch(const QString &formClass, int rows, const std::function<void(QDialog *)> &fill);

@@ -44,6 +44,25 @@ qint64 formFirstScreen(const QString &formClass, int rows)
     return count;
 }
 
+qint64 formListRead(const QString &formClass, int rows)
+{
+    qint64 count = -1;
+    whileFormOpen([&](QDialog *form) {
+        DataGrid *grid = gridOf(form);
+        const double cpu = processCpuMs();
+        QElapsedTimer t;
+        t.start();
+        grid->refresh();
+        count = readFirstScreen(grid, rows);
+        partTime() = {true, double(t.nsecsElapsed()) / 1e6, processCpuMs() - cpu};
+    });
+    FormRegistry::open(formClass, nullptr);
+    whileFormOpen({});
+    if (count < 0)
+        throw std::runtime_error("the form did not open");
+    return count;
+}
+
 qint64 formSearch(const QString &formClass, int rows, const std::function<void(QDialog *)> &fill)
 {
     qint64 count = -1;

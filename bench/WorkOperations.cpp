@@ -66,11 +66,19 @@ void addWorkOperations(QVector<Operation> &ops, BenchContext &ctx)
     const int rows = ctx.screenRows;
     {
         Operation op;
-        op.name = QStringLiteral("work-order list opened: default view (first screen)");
+        op.name = QStringLiteral("work-order list opened: the form to its first screen");
         op.targetMs = 200;
-        op.maxRatio = 1.5;
         op.note = kListOpenNote;
         op.program = [rows] { return formFirstScreen(QStringLiteral("TFrmWorkOrderList"), rows); };
+        op.bare = [db = ctx.db, rows] { return bareFirstScreen(db, defaultView(), rows); };
+        ops << op;
+    }
+    {
+        Operation op;
+        op.name = QStringLiteral("work-order list default view read (first screen)");
+        op.maxRatio = 1.5;
+        op.note = kListReadNote;
+        op.program = [rows] { return formListRead(QStringLiteral("TFrmWorkOrderList"), rows); };
         op.bare = [db = ctx.db, rows] { return bareFirstScreen(db, defaultView(), rows); };
         ops << op;
     }
