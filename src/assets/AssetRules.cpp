@@ -2,12 +2,11 @@
 
 #include "core/DbError.h"
 #include "core/DbTime.h"
+#include "core/SqlExec.h"
 #include "core/TransactionGuard.h"
 #include "core/unt_DataModule.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
-#include <memory>
 
 namespace
 {
@@ -32,68 +31,16 @@ AssetRules::AssetRules(QSqlDatabase db) : m_db(db.isValid() ? db : (dm ? dm->ado
 namespace
 {
 
-// A statement that failed inside a transaction is freed only after the rollback (the next statement):
-// an aborted PostgreSQL transaction refuses to release it.
-std::unique_ptr<QSqlQuery> &failedStatement()
-{
-    static std::unique_ptr<QSqlQuery> failed;
-    return failed;
-}
-
-QSqlQuery run(QSqlDatabase db, const SqlStatement &st)
-{
-    failedStatement().reset();
-    auto q = std::make_unique<QSqlQuery>(db);
-    q->setForwardOnly(true);
-    bool ok = q->prepare(st.sql);
-    if (ok) {
-        for (const auto &b : st.bindings)
-            q->bindValue(b.first, b.second);
-        ok = q->exec();
-    }
-    if (!ok) {
-        const QSqlError error = q->lastError();
-        if (TransactionGuard::anyOpen())
-            failedStatement() = std::move(q);
-        throw DbError(error);
-    }
-    return std::move(*q);
-}
-
-// Runs the work in one transaction; on any failure it is rolled back, then the failed statement freed.
-template <class Work> void inTransaction(QSqlDatabase db, Work work)
-{
-    TransactionGuard tx(db);
-    try {
-        work();
-        tx.commit();
-    } catch (...) {
-        try {
-            tx.rollback();
-        } catch (const DbError &) {
-            // The engine has ended it already.
-        }
-        failedStatement().reset();
-        throw;
-    }
-}
-
-QVariant first(QSqlDatabase db, const SqlStatement &st)
-{
-    QSqlQuery q = run(db, st);
-    return q.next() ? q.value(0) : QVariant();
-}
-
 bool any(QSqlDatabase db, const SqlStatement &st)
 {
-    QSqlQuery q = run(db, st);
+    QSqlQuery q = execStatement(db, st);
     return q.next();
 }
 
 QStringList column(QSqlDatabase db, const SqlStatement &st)
 {
     QStringList out;
-    QSqlQuery q = run(db, st);
+    QSqlQuery q = execStatement(db, st);
     while (q.next())
         out << q.value(0).toString();
     return out;
@@ -155,22 +102,24 @@ bool AssetRules::locationExists(const QString &location) const
 
 QString AssetRules::locationOf(const QString &asset) const
 {
-    return first(m_db,
-                 SqlStatement("SELECT LocationNo FROM base_assets WHERE AssetNumber = :a").bind(":a", asset))
+    return firstValue(
+               m_db,
+               SqlStatement("SELECT LocationNo FROM base_assets WHERE AssetNumber = :a").bind(":a", asset))
         .toString();
 }
 
 QString AssetRules::descriptionOf(const QString &asset) const
 {
-    return first(m_db, SqlStatement("SELECT AssetDescription FROM base_assets WHERE AssetNumber = :a")
-                           .bind(":a", asset))
+    return firstValue(m_db, SqlStatement("SELECT AssetDescription FROM base_assets WHERE AssetNumber = :a")
+                                .bind(":a", asset))
         .toString();
 }
 
 QString AssetRules::parentOf(const QString &asset) const
 {
-    return first(m_db,
-                 SqlStatement("SELECT AssetNo FROM dict_assetsibling WHERE Sibling = :a").bind(":a", asset))
+    return firstValue(
+               m_db,
+               SqlStatement("SELECT AssetNo FROM dict_assetsibling WHERE Sibling = :a").bind(":a", asset))
         .toString();
 }
 
@@ -197,7 +146,7 @@ QStringList AssetRules::descendants(const QString &asset) const
 
 QDate AssetRules::today() const
 {
-    return DbTime::toDate(first(m_db, SqlStatement("SELECT karv_now()")));
+    return DbTime::toDate(firstValue(m_db, SqlStatement("SELECT karv_now()")));
 }
 
 bool AssetRules::hasActiveSchedule(const QString &asset) const
@@ -244,25 +193,25 @@ void AssetRules::addChild(const QString &parent, const QString &child)
     const QString refused = checkNewChild(parent, child);
     if (!refused.isEmpty())
         throw DbError(refused);
-    inTransaction(m_db, [&] {
-        run(m_db, SqlStatement("INSERT INTO dict_assetsibling (AssetNo, Sibling) VALUES (:p, :c)")
-                      .bind(":p", parent)
-                      .bind(":c", child));
-        run(m_db, SqlStatement("UPDATE base_assets SET Parent = :p WHERE AssetNumber = :c")
-                      .bind(":p", parent)
-                      .bind(":c", child));
-    });
+    TransactionGuard tx(m_db);
+    execStatement(m_db, SqlStatement("INSERT INTO dict_assetsibling (AssetNo, Sibling) VALUES (:p, :c)")
+                            .bind(":p", parent)
+                            .bind(":c", child));
+    execStatement(m_db, SqlStatement("UPDATE base_assets SET Parent = :p WHERE AssetNumber = :c")
+                            .bind(":p", parent)
+                            .bind(":c", child));
+    tx.commit();
 }
 
 void AssetRules::removeChild(const QString &parent, const QString &child)
 {
-    inTransaction(m_db, [&] {
-        run(m_db, SqlStatement("DELETE FROM dict_assetsibling WHERE AssetNo = :p AND Sibling = :c")
-                      .bind(":p", parent)
-                      .bind(":c", child));
-        run(m_db,
-            SqlStatement("UPDATE base_assets SET Parent = NULL WHERE AssetNumber = :c").bind(":c", child));
-    });
+    TransactionGuard tx(m_db);
+    execStatement(m_db, SqlStatement("DELETE FROM dict_assetsibling WHERE AssetNo = :p AND Sibling = :c")
+                            .bind(":p", parent)
+                            .bind(":c", child));
+    execStatement(
+        m_db, SqlStatement("UPDATE base_assets SET Parent = NULL WHERE AssetNumber = :c").bind(":c", child));
+    tx.commit();
 }
 
 // ---------------------------------------------------------------- transfer
@@ -290,7 +239,7 @@ QString AssetRules::checkTransfer(const AssetTransfer &t) const
         return QStringLiteral("MESSAGE_LOCATIONNOTEXISTS");
     if (!t.newParent.isEmpty()) {
         SqlStatement st = parentChoices(t.asset, t.newLocation);
-        QSqlQuery q = run(m_db, st);
+        QSqlQuery q = execStatement(m_db, st);
         bool found = false;
         while (!found && q.next())
             found = q.value(0).toString().compare(t.newParent, Qt::CaseInsensitive) == 0;
@@ -306,7 +255,9 @@ void AssetRules::transfer(const AssetTransfer &t)
     if (!refused.isEmpty())
         throw DbError(refused);
 
-    inTransaction(m_db, [&] { moveAsset(t); });
+    TransactionGuard tx(m_db);
+    moveAsset(t);
+    tx.commit();
 }
 
 void AssetRules::moveAsset(const AssetTransfer &t)
@@ -315,10 +266,11 @@ void AssetRules::moveAsset(const AssetTransfer &t)
     const QString oldLocation = locationOf(t.asset);
     const QString oldParent = parentOf(t.asset);
     if (!oldParent.isEmpty()) {
-        run(m_db, SqlStatement("DELETE FROM dict_assetsibling WHERE AssetNo = :p AND Sibling = :a")
-                      .bind(":p", oldParent)
-                      .bind(":a", t.asset));
-        run(m_db,
+        execStatement(m_db, SqlStatement("DELETE FROM dict_assetsibling WHERE AssetNo = :p AND Sibling = :a")
+                                .bind(":p", oldParent)
+                                .bind(":a", t.asset));
+        execStatement(
+            m_db,
             SqlStatement("UPDATE base_assets SET Parent = NULL WHERE AssetNumber = :a").bind(":a", t.asset));
     }
 
@@ -331,26 +283,27 @@ void AssetRules::moveAsset(const AssetTransfer &t)
         .bind(":pl", textOrNull(oldLocation))
         .bind(":r", textOrNull(t.remarks))
         .bind(":a", t.asset);
-    run(m_db, row);
+    execStatement(m_db, row);
 
     if (t.newParent.isEmpty()) {
-        run(m_db, SqlStatement("UPDATE base_assets SET LocationNo = :l WHERE AssetNumber = :a")
-                      .bind(":l", t.newLocation)
-                      .bind(":a", t.asset));
+        execStatement(m_db, SqlStatement("UPDATE base_assets SET LocationNo = :l WHERE AssetNumber = :a")
+                                .bind(":l", t.newLocation)
+                                .bind(":a", t.asset));
     } else {
-        run(m_db, SqlStatement("UPDATE base_assets SET LocationNo = :l, Parent = :p WHERE AssetNumber = :a")
+        execStatement(
+            m_db, SqlStatement("UPDATE base_assets SET LocationNo = :l, Parent = :p WHERE AssetNumber = :a")
                       .bind(":l", t.newLocation)
                       .bind(":p", t.newParent)
                       .bind(":a", t.asset));
-        run(m_db, SqlStatement("INSERT INTO dict_assetsibling (AssetNo, Sibling) VALUES (:p, :a)")
-                      .bind(":p", t.newParent)
-                      .bind(":a", t.asset));
+        execStatement(m_db, SqlStatement("INSERT INTO dict_assetsibling (AssetNo, Sibling) VALUES (:p, :a)")
+                                .bind(":p", t.newParent)
+                                .bind(":a", t.asset));
     }
 
     if (t.childrenFollow) {
         if (t.newParent.isEmpty()) {
             // The first level of children that actually moves is recorded, each with its own old place.
-            QSqlQuery moving = run(
+            QSqlQuery moving = execStatement(
                 m_db, SqlStatement("SELECT c.AssetNumber, c.LocationNo FROM dict_assetsibling s "
                                    "INNER JOIN base_assets c ON c.AssetNumber = s.Sibling "
                                    "WHERE s.AssetNo = :a AND (c.LocationNo IS NULL OR c.LocationNo <> :l) "
@@ -361,7 +314,8 @@ void AssetRules::moveAsset(const AssetTransfer &t)
             while (moving.next())
                 rows.append({moving.value(0).toString(), moving.value(1).toString()});
             for (const auto &child : rows)
-                run(m_db, SqlStatement("INSERT INTO dict_assettransfer (TransDate, PLoc, Remarks, CAssetNo) "
+                execStatement(
+                    m_db, SqlStatement("INSERT INTO dict_assettransfer (TransDate, PLoc, Remarks, CAssetNo) "
                                        "VALUES (:d, :pl, :r, :a)")
                               .bind(":d", day)
                               .bind(":pl", textOrNull(child.second))
@@ -369,7 +323,8 @@ void AssetRules::moveAsset(const AssetTransfer &t)
                               .bind(":a", child.first));
         }
         // Every level below follows in one statement.
-        run(m_db, SqlStatement(QString::fromLatin1(kDescendants) +
+        execStatement(
+            m_db, SqlStatement(QString::fromLatin1(kDescendants) +
                                QStringLiteral("UPDATE base_assets SET LocationNo = :l "
                                               "WHERE AssetNumber IN (SELECT AssetNumber FROM descendants)"))
                       .bind(":root", t.asset)
@@ -396,7 +351,8 @@ SqlStatement AssetRules::historyStatement(const QString &asset)
 
 AssetHistoryTotals AssetRules::historyTotals(const QString &asset) const
 {
-    QSqlQuery q = run(m_db, SqlStatement("SELECT SUM(WOPartCost), SUM(WODICost), SUM(WOLaborCost), "
+    QSqlQuery q =
+        execStatement(m_db, SqlStatement("SELECT SUM(WOPartCost), SUM(WODICost), SUM(WOLaborCost), "
                                          "(SELECT SUM(l.TotHour) FROM base_workorderlabor l "
                                          "INNER JOIN base_workorders w ON w.WorkorderNo = l.WorkorderNo "
                                          "WHERE w.AssetNo = :a2) "

@@ -2,6 +2,7 @@
 
 #include "BlankDateEdit.h"
 #include "DbTime.h"
+#include "SqlExec.h"
 #include "TransactionGuard.h"
 #include "YesNo.h"
 #include "schema/Schema.h"
@@ -305,14 +306,7 @@ void Dataset::readRows(QVector<Row> &into)
             throw DbError(QStringLiteral("%1: no statement to open").arg(objectName()));
         st = SqlStatement(QStringLiteral("SELECT * FROM ") + m_table);
     }
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(st.sql))
-        throw DbError(q.lastError());
-    for (const auto &b : st.bindings)
-        q.bindValue(b.first, b.second);
-    if (!q.exec())
-        throw DbError(q.lastError());
+    QSqlQuery q = ::execStatement(m_db, st);
     buildFields(q.record());
     const int width = int(m_fields.size());
     while (q.next()) {
@@ -828,22 +822,9 @@ SqlStatement Dataset::keyCondition(const Row &row, const QString &prefix) const
 
 void Dataset::execStatement(const SqlStatement &st, QVariant *insertId)
 {
-    m_failedQuery.reset();
-    auto q = std::make_unique<QSqlQuery>(m_db);
-    bool ok = q->prepare(st.sql);
-    if (ok) {
-        for (const auto &b : st.bindings)
-            q->bindValue(b.first, b.second);
-        ok = q->exec();
-    }
-    if (!ok) {
-        const DbError error(q->lastError());
-        // Freed after the rollback: PostgreSQL refuses to free a statement inside a failed transaction.
-        m_failedQuery = std::move(q);
-        throw error;
-    }
+    const QSqlQuery q = ::execStatement(m_db, st, false);
     if (insertId)
-        *insertId = q->lastInsertId();
+        *insertId = q.lastInsertId();
 }
 
 void Dataset::writeRow(Row &row, bool inserting)
@@ -947,12 +928,6 @@ bool Dataset::postCurrent()
                 tx->commit();
         } catch (const DbError &e) {
             // The guard has rolled back: nothing of this post is stored.
-            if (!outer) {
-                m_failedQuery.reset();
-                for (const QPointer<Dataset> &d : std::as_const(m_details))
-                    if (d)
-                        d->m_failedQuery.reset();
-            }
             row = before;
             if (outer)
                 throw;
@@ -1016,13 +991,13 @@ void Dataset::resync(int rowIndex)
         inner.chop(1);
     SqlStatement st(QStringLiteral("SELECT * FROM (%1) karv_row WHERE %2").arg(inner, where.sql));
     st.bindings = m_select.bindings + where.bindings;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(st.sql))
+    QSqlQuery q;
+    try {
+        q = ::execStatement(m_db, st);
+    } catch (const DbError &) {
         return;
-    for (const auto &b : st.bindings)
-        q.bindValue(b.first, b.second);
-    if (!q.exec() || !q.next())
+    }
+    if (!q.next())
         return;
     Row &r = m_rows[size_t(rowIndex)];
     for (const auto &f : m_fields)

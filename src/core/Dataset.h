@@ -333,5 +333,4 @@ private:
     QPointer<Dataset> m_master;
     QVector<QPointer<Dataset>> m_details;
     QVector<std::pair<QString, QString>> m_links;
-    std::unique_ptr<QSqlQuery> m_failedQuery;
 };

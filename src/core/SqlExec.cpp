@@ -1,6 +1,9 @@
 #include "SqlExec.h"
 
 #include "DbError.h"
+#include "TransactionGuard.h"
+
+#include <memory>
 
 QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool forwardOnly)
 {
@@ -12,8 +15,11 @@ QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool for
             q.bindValue(b.first, b.second);
         ok = q.exec();
     }
-    if (!ok)
-        throw DbError(q.lastError());
+    if (!ok) {
+        const DbError error(q.lastError());
+        TransactionGuard::keepFailedStatement(std::make_unique<QSqlQuery>(std::move(q)));
+        throw error;
+    }
     return q;
 }
 

@@ -5,7 +5,8 @@
 
 #include <QSqlQuery>
 
-namespace {
+namespace
+{
 int g_openTransactions = 0;
 TransactionGuard *g_innermost = nullptr;
 } // namespace
@@ -29,6 +30,18 @@ TransactionGuard::~TransactionGuard()
         m_open = false;
         --g_openTransactions;
     }
+    freeFailedStatements();
+}
+
+void TransactionGuard::freeFailedStatements()
+{
+    m_failed.clear();
+}
+
+void TransactionGuard::keepFailedStatement(std::unique_ptr<QSqlQuery> failed)
+{
+    if (g_innermost && g_innermost->m_open)
+        g_innermost->m_failed.push_back(std::move(failed));
 }
 
 void TransactionGuard::exec(const QString &sql)
@@ -45,6 +58,7 @@ void TransactionGuard::commit()
     exec(QStringLiteral("COMMIT"));
     m_open = false;
     --g_openTransactions;
+    freeFailedStatements();
 }
 
 void TransactionGuard::rollback()
@@ -54,6 +68,7 @@ void TransactionGuard::rollback()
     m_open = false;
     --g_openTransactions;
     exec(QStringLiteral("ROLLBACK"));
+    freeFailedStatements();
 }
 
 void TransactionGuard::lockCounter(const QString &counter)
@@ -72,6 +87,7 @@ bool TransactionGuard::trySavepoint(const std::function<void()> &work)
     } catch (const DbError &) {
         exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
         exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        freeFailedStatements();
         return false;
     }
 }

@@ -3,6 +3,10 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
 
 // One writing transaction on a connection: begun on construction, rolled back on destruction
 // unless commit() ran (also when an exception passes). Never wait for the user while one is open.
@@ -29,11 +33,17 @@ public:
     static bool anyOpen();
     // Rolls back the innermost open guard's transaction now (an error is being reported inside its scope).
     static void rollbackInnermost();
+    // Keeps a statement that failed inside the innermost open transaction until that transaction has
+    // ended: PostgreSQL refuses to free a statement inside a failed transaction. Freed at once when no
+    // transaction is open.
+    static void keepFailedStatement(std::unique_ptr<QSqlQuery> failed);
 
 private:
     void exec(const QString &sql);
+    void freeFailedStatements();
     QSqlDatabase m_db;
     bool m_open = false;
     int m_savepoints = 0;
     TransactionGuard *m_outer = nullptr;
+    std::vector<std::unique_ptr<QSqlQuery>> m_failed;
 };

@@ -5,6 +5,7 @@
 #include "DbTime.h"
 #include "PasswordHash.h"
 #include "Presenter.h"
+#include "SqlExec.h"
 #include "YesNo.h"
 #include "unt_ControlLanguage.h"
 #include "unt_ShowMessage.h"
@@ -116,15 +117,7 @@ int Tdm::OpenQuery(QSqlQuery &query, const SqlStatement &statement)
 
 bool Tdm::ExecSQL(const SqlStatement &statement)
 {
-    QSqlQuery q(adocon);
-    bool ok = q.prepare(statement.sql);
-    if (ok) {
-        for (const auto &b : statement.bindings)
-            q.bindValue(b.first, b.second);
-        ok = q.exec();
-    }
-    if (!ok)
-        throw DbError(q.lastError());
+    execStatement(adocon, statement);
     return true;
 }
 

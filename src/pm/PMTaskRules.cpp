@@ -1,40 +1,18 @@
 #include "PMTaskRules.h"
 
-#include "core/DbError.h"
+#include "core/DbTime.h"
+#include "core/SqlExec.h"
 #include "core/TransactionGuard.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
-
-namespace
-{
-
-QSqlQuery run(QSqlDatabase db, const SqlStatement &st)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(st.sql))
-        throw DbError(q.lastError());
-    for (const auto &b : st.bindings)
-        q.bindValue(b.first, b.second);
-    if (!q.exec())
-        throw DbError(q.lastError());
-    return q;
-}
-
-QVariant textOrNull(const QString &text)
-{
-    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
-}
-
-} // namespace
 
 namespace PmTasks
 {
 
 QVector<Step> loadSteps(QSqlDatabase db, const QString &task)
 {
-    QSqlQuery q = run(db, SqlStatement("SELECT ID, SqNo, TaskDesc FROM pm_tasklist WHERE CheckListNo = :t "
+    QSqlQuery q =
+        execStatement(db, SqlStatement("SELECT ID, SqNo, TaskDesc FROM pm_tasklist WHERE CheckListNo = :t "
                                        "ORDER BY SqNo")
                               .bind(QStringLiteral(":t"), task));
     QVector<Step> steps;
@@ -45,11 +23,11 @@ QVector<Step> loadSteps(QSqlDatabase db, const QString &task)
 
 QVector<Assignee> loadAssignees(QSqlDatabase db, const QString &task)
 {
-    QSqlQuery q =
-        run(db, SqlStatement("SELECT A.ChecklistNo, A.EmployeeNo, B.FirstName FROM pm_checklistassignto A "
-                             "LEFT JOIN base_employees B ON A.EmployeeNo = B.EmployeeNO "
-                             "WHERE A.ChecklistNo = :t ORDER BY A.EmployeeNo")
-                    .bind(QStringLiteral(":t"), task));
+    QSqlQuery q = execStatement(
+        db, SqlStatement("SELECT A.ChecklistNo, A.EmployeeNo, B.FirstName FROM pm_checklistassignto A "
+                         "LEFT JOIN base_employees B ON A.EmployeeNo = B.EmployeeNO "
+                         "WHERE A.ChecklistNo = :t ORDER BY A.EmployeeNo")
+                .bind(QStringLiteral(":t"), task));
     QVector<Assignee> rows;
     while (q.next())
         rows.append({q.value(1).toString(), q.value(2).toString()});
@@ -58,11 +36,11 @@ QVector<Assignee> loadAssignees(QSqlDatabase db, const QString &task)
 
 QVector<Material> loadMaterials(QSqlDatabase db, const QString &task)
 {
-    QSqlQuery q =
-        run(db, SqlStatement("SELECT A.PartNo, A.Qty, A.ChecklistNo, B.StockDescription "
-                             "FROM po_checklistInv A LEFT JOIN base_stockcode B ON A.PartNo = B.StockNo "
-                             "WHERE A.ChecklistNo = :t ORDER BY A.PartNo")
-                    .bind(QStringLiteral(":t"), task));
+    QSqlQuery q = execStatement(
+        db, SqlStatement("SELECT A.PartNo, A.Qty, A.ChecklistNo, B.StockDescription "
+                         "FROM po_checklistInv A LEFT JOIN base_stockcode B ON A.PartNo = B.StockNo "
+                         "WHERE A.ChecklistNo = :t ORDER BY A.PartNo")
+                .bind(QStringLiteral(":t"), task));
     QVector<Material> rows;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toInt(), q.value(3).toString()});
@@ -112,54 +90,59 @@ bool putStep(QVector<Step> &steps, int seq, const QString &desc, bool picked)
 void replaceStep(QSqlDatabase db, const QString &task, int seq, const QString &desc)
 {
     TransactionGuard tx(db);
-    run(db, SqlStatement("DELETE FROM pm_tasklist WHERE CheckListNo = :t AND SqNo = :s")
-                .bind(QStringLiteral(":t"), task)
-                .bind(QStringLiteral(":s"), seq));
-    run(db, SqlStatement("INSERT INTO pm_tasklist (CheckListNo, SqNo, TaskDesc) VALUES (:t, :s, :d)")
-                .bind(QStringLiteral(":t"), task)
-                .bind(QStringLiteral(":s"), seq)
-                .bind(QStringLiteral(":d"), textOrNull(desc)));
+    execStatement(db, SqlStatement("DELETE FROM pm_tasklist WHERE CheckListNo = :t AND SqNo = :s")
+                          .bind(QStringLiteral(":t"), task)
+                          .bind(QStringLiteral(":s"), seq));
+    execStatement(db,
+                  SqlStatement("INSERT INTO pm_tasklist (CheckListNo, SqNo, TaskDesc) VALUES (:t, :s, :d)")
+                      .bind(QStringLiteral(":t"), task)
+                      .bind(QStringLiteral(":s"), seq)
+                      .bind(QStringLiteral(":d"), textOrNull(desc)));
     tx.commit();
 }
 
 void deleteStep(QSqlDatabase db, qlonglong id)
 {
-    run(db, SqlStatement("DELETE FROM pm_tasklist WHERE ID = :id").bind(QStringLiteral(":id"), id));
+    execStatement(db, SqlStatement("DELETE FROM pm_tasklist WHERE ID = :id").bind(QStringLiteral(":id"), id));
 }
 
 void addAssignee(QSqlDatabase db, const QString &task, const QString &employeeNo)
 {
-    run(db, SqlStatement("INSERT INTO pm_checklistassignto (ChecklistNo, EmployeeNo) VALUES (:t, :e)")
-                .bind(QStringLiteral(":t"), task)
-                .bind(QStringLiteral(":e"), employeeNo));
+    execStatement(db,
+                  SqlStatement("INSERT INTO pm_checklistassignto (ChecklistNo, EmployeeNo) VALUES (:t, :e)")
+                      .bind(QStringLiteral(":t"), task)
+                      .bind(QStringLiteral(":e"), employeeNo));
 }
 
 void deleteAssignee(QSqlDatabase db, const QString &task, const QString &employeeNo)
 {
-    run(db, SqlStatement("DELETE FROM pm_checklistassignto WHERE ChecklistNo = :t AND EmployeeNo = :e")
-                .bind(QStringLiteral(":t"), task)
-                .bind(QStringLiteral(":e"), employeeNo));
+    execStatement(db,
+                  SqlStatement("DELETE FROM pm_checklistassignto WHERE ChecklistNo = :t AND EmployeeNo = :e")
+                      .bind(QStringLiteral(":t"), task)
+                      .bind(QStringLiteral(":e"), employeeNo));
 }
 
 void addMaterial(QSqlDatabase db, const QString &task, const QString &partNo, int qty)
 {
-    run(db, SqlStatement("INSERT INTO po_checklistInv (PartNo, Qty, ChecklistNo) VALUES (:p, :q, :t)")
-                .bind(QStringLiteral(":p"), partNo)
-                .bind(QStringLiteral(":q"), qty)
-                .bind(QStringLiteral(":t"), task));
+    execStatement(db,
+                  SqlStatement("INSERT INTO po_checklistInv (PartNo, Qty, ChecklistNo) VALUES (:p, :q, :t)")
+                      .bind(QStringLiteral(":p"), partNo)
+                      .bind(QStringLiteral(":q"), qty)
+                      .bind(QStringLiteral(":t"), task));
 }
 
 void deleteMaterial(QSqlDatabase db, const QString &task, const QString &partNo)
 {
-    run(db, SqlStatement("DELETE FROM po_checklistInv WHERE ChecklistNo = :t AND PartNo = :p")
-                .bind(QStringLiteral(":t"), task)
-                .bind(QStringLiteral(":p"), partNo));
+    execStatement(db, SqlStatement("DELETE FROM po_checklistInv WHERE ChecklistNo = :t AND PartNo = :p")
+                          .bind(QStringLiteral(":t"), task)
+                          .bind(QStringLiteral(":p"), partNo));
 }
 
 void saveNewTask(QSqlDatabase db, const TaskHeader &task, const TaskLines &lines)
 {
     TransactionGuard tx(db);
-    run(db,
+    execStatement(
+        db,
         SqlStatement("INSERT INTO pm_PMChecklist (ChecklistNo, CheckListName, EstimatedLaborHours, Tasks, "
                      "SafetyNo, SafetyDesc) VALUES (:no, :name, :hours, :tasks, :safety, :safetyDesc)")
             .bind(QStringLiteral(":no"), task.checklistNo)
@@ -169,7 +152,8 @@ void saveNewTask(QSqlDatabase db, const TaskHeader &task, const TaskLines &lines
             .bind(QStringLiteral(":safety"), textOrNull(task.safetyNo))
             .bind(QStringLiteral(":safetyDesc"), textOrNull(task.safetyDesc)));
     for (const Step &s : lines.steps)
-        run(db, SqlStatement("INSERT INTO pm_tasklist (CheckListNo, SqNo, TaskDesc) VALUES (:t, :s, :d)")
+        execStatement(
+            db, SqlStatement("INSERT INTO pm_tasklist (CheckListNo, SqNo, TaskDesc) VALUES (:t, :s, :d)")
                     .bind(QStringLiteral(":t"), task.checklistNo)
                     .bind(QStringLiteral(":s"), s.seq)
                     .bind(QStringLiteral(":d"), textOrNull(s.desc)));
@@ -206,14 +190,15 @@ bool partExists(QSqlDatabase db, const QString &partNo)
 {
     if (partNo.isEmpty())
         return false;
-    QSqlQuery q = run(db, SqlStatement("SELECT StockNo FROM base_stockcode WHERE StockNo = :p")
-                              .bind(QStringLiteral(":p"), partNo));
+    QSqlQuery q = execStatement(db, SqlStatement("SELECT StockNo FROM base_stockcode WHERE StockNo = :p")
+                                        .bind(QStringLiteral(":p"), partNo));
     return q.next();
 }
 
 QString partDescription(QSqlDatabase db, const QString &partNo)
 {
-    QSqlQuery q = run(db, SqlStatement("SELECT StockDescription FROM base_stockcode WHERE StockNo = :p")
+    QSqlQuery q =
+        execStatement(db, SqlStatement("SELECT StockDescription FROM base_stockcode WHERE StockNo = :p")
                               .bind(QStringLiteral(":p"), partNo));
     return q.next() ? q.value(0).toString() : QString();
 }
@@ -221,9 +206,11 @@ QString partDescription(QSqlDatabase db, const QString &partNo)
 void deleteBom(QSqlDatabase db, const QString &bomNo)
 {
     TransactionGuard tx(db);
-    run(db,
+    execStatement(
+        db,
         SqlStatement("DELETE FROM dict_partslistdetails WHERE BOMNo = :b").bind(QStringLiteral(":b"), bomNo));
-    run(db,
+    execStatement(
+        db,
         SqlStatement("DELETE FROM dict_partslist WHERE PartsListNo = :b").bind(QStringLiteral(":b"), bomNo));
     tx.commit();
 }
