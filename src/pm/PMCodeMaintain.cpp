@@ -13,10 +13,15 @@ void TFrmPMCodeMaintain::setup(const Design &design)
     adoData->setTable(design.table);
     adoData->setFieldTag(10);
     attachPostError(adoData);
-    connect(design.btnAdd, &QPushButton::clicked, this, &TFrmPMCodeMaintain::btnAddClick);
-    connect(design.btnSave, &QPushButton::clicked, this, &TFrmPMCodeMaintain::btnSaveClick);
-    connect(design.btnDelete, &QPushButton::clicked, this, &TFrmPMCodeMaintain::btnDeleteClick);
-    connect(design.btnClose, &QPushButton::clicked, this, &QDialog::close);
+    const auto button = [this](const char *name) {
+        auto *b = findChild<QPushButton *>(QLatin1String(name));
+        Q_ASSERT(b);
+        return b;
+    };
+    connect(button("btnAdd"), &QPushButton::clicked, this, &TFrmPMCodeMaintain::btnAddClick);
+    connect(button("btnSave"), &QPushButton::clicked, this, &TFrmPMCodeMaintain::btnSaveClick);
+    connect(button("btnDelete"), &QPushButton::clicked, this, &TFrmPMCodeMaintain::btnDeleteClick);
+    connect(button("btnClose"), &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TFrmPMCodeMaintain::Load(const QString &no)

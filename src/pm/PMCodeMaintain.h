@@ -4,7 +4,6 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 // The small PM masters with a number, a name and a description (job plans, safety instructions):
 // "-1" gives an empty record with the number editable, any other number shows that record with its
@@ -34,9 +33,10 @@ protected:
         QLineEdit *edtNo = nullptr;
         QLineEdit *edtName = nullptr;
         QPlainTextEdit *memDesc = nullptr;
-        QPushButton *btnAdd = nullptr, *btnDelete = nullptr, *btnSave = nullptr, *btnClose = nullptr;
     };
     explicit TFrmPMCodeMaintain(QWidget *parent);
+    // After setupUi: binds the record and the buttons every such form has (btnAdd, btnDelete, btnSave,
+    // btnClose).
     void setup(const Design &design);
     void Load(const QString &no);
 

@@ -20,10 +20,6 @@ TFrmJobPlanMaintain::TFrmJobPlanMaintain(QWidget *parent, const QString &no)
     d.edtNo = ui->edtJob_Plan_No;
     d.edtName = ui->edtJob_Plan_Name;
     d.memDesc = ui->memJob_Plan_Desc;
-    d.btnAdd = ui->btnAdd;
-    d.btnDelete = ui->btnDelete;
-    d.btnSave = ui->btnSave;
-    d.btnClose = ui->btnClose;
     setup(d);
     LoadJobPlan(no);
 }

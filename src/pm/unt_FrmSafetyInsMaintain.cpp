@@ -20,10 +20,6 @@ TFrmSafetyInsMaintain::TFrmSafetyInsMaintain(QWidget *parent, const QString &no)
     d.edtNo = ui->edtSafety_Ins_No;
     d.edtName = ui->edtSafety_Ins;
     d.memDesc = ui->memSafety_Ins_Desc;
-    d.btnAdd = ui->btnAdd;
-    d.btnDelete = ui->btnDelete;
-    d.btnSave = ui->btnSave;
-    d.btnClose = ui->btnClose;
     setup(d);
     LoadSafetyIns(no);
 }
