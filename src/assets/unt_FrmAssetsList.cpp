@@ -1,12 +1,9 @@
 #include "unt_FrmAssetsList.h"
 
-#include "core/BlankDateEdit.h"
 #include "core/FormRegistry.h"
+#include "core/SearchPanel.h"
 #include "core/unt_CustomFunction.h"
 #include "ui_unt_FrmAssetsList.h"
-
-#include <QEvent>
-#include <QListWidget>
 
 TFrmAssetsList::TFrmAssetsList(QWidget *parent)
     : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmAssetsList>())
@@ -31,27 +28,13 @@ TFrmAssetsList::TFrmAssetsList(QWidget *parent)
     g->addColumn(QStringLiteral("DataDisposed"), QStringLiteral("Date Disposed"), day);
     g->addColumn(QStringLiteral("SerialNumber"), QStringLiteral("Serial No"));
 
-    try {
-        FillFilterLists(
-            {ui->ckbAssetCategory},
-            SqlStatement(
-                "SELECT AssetCatCode, AssetCategory FROM dict_assetcategories ORDER BY AssetCatCode"));
-        FillFilterLists(
-            {ui->ckbAssetStatus},
-            SqlStatement(
-                "SELECT AssetStatusID, AssetStatusDesc FROM dict_assetstatus ORDER BY AssetStatusID"));
-    } catch (const DbError &) {
-        // The query has said what went wrong.
-    }
-    // The check lists drop down on a double-click of their fields.
-    for (QListWidget *list : {ui->ckbAssetCategory, ui->ckbAssetStatus})
-        list->setVisible(false);
-    ui->edtAssetCategory->installEventFilter(this);
-    ui->edtAssetStatus->installEventFilter(this);
-    connect(ui->ckbAssetCategory, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem *item) { ticked(ui->edtAssetCategory, ui->ckbAssetCategory, item); });
-    connect(ui->ckbAssetStatus, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem *item) { ticked(ui->edtAssetStatus, ui->ckbAssetStatus, item); });
+    m_search = new SearchPanel(ui->gbSearch);
+    m_search->addChoiceList(
+        ui->edtAssetCategory, ui->ckbAssetCategory,
+        SqlStatement("SELECT AssetCatCode, AssetCategory FROM dict_assetcategories ORDER BY AssetCatCode"));
+    m_search->addChoiceList(
+        ui->edtAssetStatus, ui->ckbAssetStatus,
+        SqlStatement("SELECT AssetStatusID, AssetStatusDesc FROM dict_assetstatus ORDER BY AssetStatusID"));
 
     connect(ui->btnSearch, &QPushButton::clicked, this, &TFrmAssetsList::btnSearchClick);
     connect(ui->btnReset, &QPushButton::clicked, this, &TFrmAssetsList::btnResetClick);
@@ -67,33 +50,6 @@ TFrmAssetsList::TFrmAssetsList(QWidget *parent)
 }
 
 TFrmAssetsList::~TFrmAssetsList() = default;
-
-bool TFrmAssetsList::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        QListWidget *list = watched == ui->edtAssetCategory ? ui->ckbAssetCategory
-                            : watched == ui->edtAssetStatus ? ui->ckbAssetStatus
-                                                            : nullptr;
-        if (list) {
-            list->setVisible(!list->isVisible());
-            if (list->isVisible())
-                list->setFocus();
-            return true;
-        }
-    }
-    return TFrmFrmAncestor::eventFilter(watched, event);
-}
-
-void TFrmAssetsList::ticked(QLineEdit *edit, QListWidget *list, QListWidgetItem *item)
-{
-    // Ticking the "all" entry ticks the others, which report their own changes: handle the first only.
-    if (m_ticking)
-        return;
-    m_ticking = true;
-    list->setCurrentItem(item);
-    FilterListClicked(edit, list);
-    m_ticking = false;
-}
 
 AssetListFilter TFrmAssetsList::filter() const
 {
@@ -134,17 +90,7 @@ void TFrmAssetsList::btnSearchClick()
 
 void TFrmAssetsList::btnResetClick()
 {
-    m_ticking = true;
-    for (QWidget *w : ui->gbSearch->findChildren<QWidget *>()) {
-        if (auto *date = qobject_cast<BlankDateEdit *>(w))
-            date->setBlank();
-        else if (auto *edit = qobject_cast<QLineEdit *>(w); edit && edit->parentWidget() == ui->gbSearch)
-            edit->clear();
-    }
-    for (QListWidget *list : {ui->ckbAssetCategory, ui->ckbAssetStatus})
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setCheckState(Qt::Unchecked);
-    m_ticking = false;
+    m_search->reset();
 }
 
 void TFrmAssetsList::btnViewAllClick()

@@ -5,9 +5,7 @@
 
 #include <memory>
 
-class QListWidget;
-class QListWidgetItem;
-class QLineEdit;
+class SearchPanel;
 namespace Ui
 {
 class TFrmAssetsList;
@@ -33,12 +31,8 @@ public:
     void btnMaintHistoryClick();
     void btnExportClick();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void run(const SqlStatement &statement);
-    void ticked(QLineEdit *edit, QListWidget *list, QListWidgetItem *item);
     std::unique_ptr<Ui::TFrmAssetsList> ui;
-    bool m_ticking = false;
+    SearchPanel *m_search = nullptr;
 };

@@ -2,14 +2,12 @@
 
 #include "unt_FrmWorkOrderMaintain.h"
 
-#include "core/BlankDateEdit.h"
 #include "core/FormRegistry.h"
+#include "core/SearchPanel.h"
 #include "core/unt_CustomFunction.h"
 #include "core/unt_DataModule.h"
 #include "ui_unt_FrmWorkOrderList.h"
 
-#include <QEvent>
-#include <QListWidget>
 #include <QSettings>
 
 namespace
@@ -68,20 +66,9 @@ TFrmWorkOrderList::TFrmWorkOrderList(QWidget *parent)
         {ui->edtFailureCode, ui->ckbFailureCode,
          "SELECT FailureCauseCode, FailureCauseDescription FROM dict_failurecause ORDER BY FailureCauseCode"},
     };
-    for (const auto &f : filters) {
-        try {
-            FillFilterLists({f.list}, SqlStatement(f.sql));
-        } catch (const DbError &) {
-            // The query has said what went wrong.
-        }
-        // The check list drops down under its field on a double-click.
-        f.list->setVisible(false);
-        f.edit->installEventFilter(this);
-        QLineEdit *edit = f.edit;
-        QListWidget *list = f.list;
-        connect(list, &QListWidget::itemChanged, this,
-                [this, edit, list](QListWidgetItem *item) { ticked(edit, list, item); });
-    }
+    m_search = new SearchPanel(ui->GroupBox1);
+    for (const auto &f : filters)
+        m_search->addChoiceList(f.edit, f.list, SqlStatement(f.sql));
 
     connect(ui->btnSearch, &QPushButton::clicked, this, &TFrmWorkOrderList::btnSearchClick);
     connect(ui->btnReset, &QPushButton::clicked, this, &TFrmWorkOrderList::btnResetClick);
@@ -106,37 +93,6 @@ TFrmWorkOrderList::~TFrmWorkOrderList() = default;
 DataGrid *TFrmWorkOrderList::grid() const
 {
     return ui->DBGridEh1;
-}
-
-bool TFrmWorkOrderList::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        const std::pair<QObject *, QListWidget *> lists[] = {
-            {ui->edtWorkType, ui->ckbWorkType},       {ui->edtWorkStatus, ui->ckbWorkStatus},
-            {ui->edtWorkTrade, ui->ckbWorkTrade},     {ui->edtWOPriority, ui->ckbWOPriority},
-            {ui->edtFailureCode, ui->ckbFailureCode},
-        };
-        for (const auto &l : lists) {
-            if (l.first != watched)
-                continue;
-            l.second->setVisible(l.second->isHidden());
-            if (!l.second->isHidden())
-                l.second->setFocus();
-            return true;
-        }
-    }
-    return TFrmFrmAncestor::eventFilter(watched, event);
-}
-
-void TFrmWorkOrderList::ticked(QLineEdit *edit, QListWidget *list, QListWidgetItem *item)
-{
-    // Ticking the "all" entry ticks the others, which report their own changes: handle the first only.
-    if (m_ticking)
-        return;
-    m_ticking = true;
-    list->setCurrentItem(item);
-    FilterListClicked(edit, list);
-    m_ticking = false;
 }
 
 WorkOrderSearch TFrmWorkOrderList::search() const
@@ -196,16 +152,7 @@ void TFrmWorkOrderList::btnSearchClick()
 
 void TFrmWorkOrderList::btnResetClick()
 {
-    m_ticking = true;
-    for (BlankDateEdit *date : findChildren<BlankDateEdit *>())
-        date->setBlank();
-    for (QLineEdit *edit : ui->GroupBox1->findChildren<QLineEdit *>())
-        if (!qobject_cast<QDateTimeEdit *>(edit->parentWidget()))
-            edit->clear();
-    for (QListWidget *list : ui->GroupBox1->findChildren<QListWidget *>())
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setCheckState(Qt::Unchecked);
-    m_ticking = false;
+    m_search->reset();
 }
 
 void TFrmWorkOrderList::btnViewAllClick()

@@ -6,9 +6,7 @@
 #include <memory>
 
 class DataGrid;
-class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
+class SearchPanel;
 namespace Ui
 {
 class TFrmWorkOrderList;
@@ -39,13 +37,9 @@ public:
     void btnExportClick();
     void btnShowColumnsClick();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void run(const SqlStatement &statement);
     void applyColumnChoice();
-    void ticked(QLineEdit *edit, QListWidget *list, QListWidgetItem *item);
     std::unique_ptr<Ui::TFrmWorkOrderList> ui;
-    bool m_ticking = false;
+    SearchPanel *m_search = nullptr;
 };
