@@ -13,6 +13,7 @@
 #include "core/RColComboBox.h"
 #include "core/unt_ControlLanguage.h"
 #include "core/unt_ShowMessage.h"
+#include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "widgets/grid/DataGrid.h"
 
@@ -28,27 +29,10 @@
 #include <QtTest>
 
 using namespace AssetFixture;
+using namespace FormDriver;
 
 namespace
 {
-
-QString msg(const char *key)
-{
-    return ShowMessage->MessageText(QLatin1String(key));
-}
-
-template <class T = QWidget> T *child(QWidget *form, const char *name)
-{
-    T *w = form->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no widget %s on %s", name, qPrintable(form->objectName()));
-    return w;
-}
-
-void click(QWidget *form, const char *button)
-{
-    child<QPushButton>(form, button)->click();
-}
 
 void setEdit(Dataset *ds, const QString &field, const QVariant &value)
 {
@@ -65,12 +49,12 @@ class TestAssetForms : public QObject
 private slots:
     void cleanup() { TestDb::destroyDataModule(); }
 
-    void newAssetWithAnExistingNumberIsRefusedBeforeAnyWrite_data() { engineData(); }
+    void newAssetWithAnExistingNumberIsRefusedBeforeAnyWrite_data() { TestDb::engineData(); }
     void newAssetWithAnExistingNumberIsRefusedBeforeAnyWrite();
     void warrantyDatesThatDoNotFitTheKindAreRefused();
     void statusChangeWarnsAndNoRestores();
     void childIsAddedAfterItsChecksAndRemoved();
-    void transferFromTheListTwinAsksWhetherChildrenFollow_data() { engineData(); }
+    void transferFromTheListTwinAsksWhetherChildrenFollow_data() { TestDb::engineData(); }
     void transferFromTheListTwinAsksWhetherChildrenFollow();
     void documentsOpenOrSayTheFileIsMissing();
     void historyTabShowsTotalsAndOpensChildHistory();
@@ -80,14 +64,6 @@ private slots:
     void listsSearchCountAndOpenTheirForms();
     void historyFormNeedsAnAssetFromItsList();
     void everyCaptionedControlHasRowsInBothLanguages();
-
-private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
 };
 
 void TestAssetForms::newAssetWithAnExistingNumberIsRefusedBeforeAnyWrite()

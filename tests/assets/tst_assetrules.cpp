@@ -22,17 +22,10 @@ Q_DECLARE_METATYPE(AssetListFilter)
 namespace
 {
 
+// The first column of the statement's rows, sorted.
 QStringList assetsOf(const SqlStatement &st)
 {
-    QSqlQuery q(dm->adocon);
-    q.prepare(st.sql);
-    for (const auto &b : st.bindings)
-        q.bindValue(b.first, b.second);
-    if (!q.exec())
-        throw DbError(q.lastError());
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
+    QStringList out = TestDb::column(dm->adocon, st);
     out.sort();
     return out;
 }
@@ -75,35 +68,27 @@ private slots:
 
     void warrantyStatusAndDateCheck_data();
     void warrantyStatusAndDateCheck();
-    void childRefusalsComeInOrder_data() { engineData(); }
+    void childRefusalsComeInOrder_data() { TestDb::engineData(); }
     void childRefusalsComeInOrder();
-    void relationshipChangeThatFailsLeavesNothing_data() { engineData(); }
+    void relationshipChangeThatFailsLeavesNothing_data() { TestDb::engineData(); }
     void relationshipChangeThatFailsLeavesNothing();
-    void transferMovesEveryDescendantAndRecordsTheFirstLevel_data() { engineData(); }
+    void transferMovesEveryDescendantAndRecordsTheFirstLevel_data() { TestDb::engineData(); }
     void transferMovesEveryDescendantAndRecordsTheFirstLevel();
-    void transferUnderNewParentRelinksAndKeepsThePreviousParent_data() { engineData(); }
+    void transferUnderNewParentRelinksAndKeepsThePreviousParent_data() { TestDb::engineData(); }
     void transferUnderNewParentRelinksAndKeepsThePreviousParent();
-    void refusedTransfersWriteNothing_data() { engineData(); }
+    void refusedTransfersWriteNothing_data() { TestDb::engineData(); }
     void refusedTransfersWriteNothing();
-    void transferThatFailsMidwayLeavesNoPartialRows_data() { engineData(); }
+    void transferThatFailsMidwayLeavesNoPartialRows_data() { TestDb::engineData(); }
     void transferThatFailsMidwayLeavesNoPartialRows();
-    void historyTotalsCountEmptyCostsAsZero_data() { engineData(); }
+    void historyTotalsCountEmptyCostsAsZero_data() { TestDb::engineData(); }
     void historyTotalsCountEmptyCostsAsZero();
-    void treeShowsEveryLevelUnderItsLocation_data() { engineData(); }
+    void treeShowsEveryLevelUnderItsLocation_data() { TestDb::engineData(); }
     void treeShowsEveryLevelUnderItsLocation();
     void treeHidesAnAssetWhoseParentIsMissing();
     void assetListSearch_data();
     void assetListSearch();
-    void maintenanceHistoryReportPrintsGroupsAndTotals_data() { engineData(); }
+    void maintenanceHistoryReportPrintsGroupsAndTotals_data() { TestDb::engineData(); }
     void maintenanceHistoryReportPrintsGroupsAndTotals();
-
-private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
 };
 
 void TestAssetRules::warrantyStatusAndDateCheck_data()

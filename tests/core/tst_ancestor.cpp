@@ -7,6 +7,7 @@
 #include "core/unt_FrmFrmAncestor.h"
 #include "core/unt_FrmShowList.h"
 #include "core/unt_ShowMessage.h"
+#include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+
+using FormDriver::msg;
 
 namespace
 {
@@ -71,11 +74,6 @@ public:
     DatasetModel *model;
 };
 
-QString msg(const char *key)
-{
-    return ShowMessage->MessageText(QLatin1String(key));
-}
-
 } // namespace
 
 class TestAncestor : public QObject
@@ -87,12 +85,12 @@ private slots:
     void requiredFieldIsNamedByItsTranslatedLabel();
     void postErrorsShowEngineTextThenMeaning_data();
     void postErrorsShowEngineTextThenMeaning();
-    void deleteRecordAsksFirstAndReportsUsedRecords_data() { engineData(); }
+    void deleteRecordAsksFirstAndReportsUsedRecords_data() { TestDb::engineData(); }
     void deleteRecordAsksFirstAndReportsUsedRecords();
     void saveAndAppendOutsideEditing();
-    void keyExistsBindsItsCondition_data() { engineData(); }
+    void keyExistsBindsItsCondition_data() { TestDb::engineData(); }
     void keyExistsBindsItsCondition();
-    void showErrorAndRollbackUndoesTheOpenTransaction_data() { engineData(); }
+    void showErrorAndRollbackUndoesTheOpenTransaction_data() { TestDb::engineData(); }
     void showErrorAndRollbackUndoesTheOpenTransaction();
     void formShowFillsStatusPanels();
     void clearInputsEmptiesEditsDatesAndCheckLists();
@@ -101,13 +99,7 @@ private slots:
     void columnChooserSavesOnlyOnOk();
 
 private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
-    static int count(QSqlDatabase db, const QString &sql) { return TestDb::scalar(db, sql).toInt(); }
+    static int count(QSqlDatabase db, const QString &sql) { return TestDb::count(db, sql); }
 };
 
 void TestAncestor::requiredFieldIsNamedByItsTranslatedLabel()

@@ -20,23 +20,15 @@ private slots:
 
     void verifyUserIsExactOnNumberAndPassword_data();
     void verifyUserIsExactOnNumberAndPassword();
-    void hasRightReadsGrantsByFormId_data() { engineData(); }
+    void hasRightReadsGrantsByFormId_data() { TestDb::engineData(); }
     void hasRightReadsGrantsByFormId();
-    void openQueryShowsHintAndRaisesTheSameText_data() { engineData(); }
+    void openQueryShowsHintAndRaisesTheSameText_data() { TestDb::engineData(); }
     void openQueryShowsHintAndRaisesTheSameText();
-    void serverNowFollowsThePinnedClock_data() { engineData(); }
+    void serverNowFollowsThePinnedClock_data() { TestDb::engineData(); }
     void serverNowFollowsThePinnedClock();
     void applyColumnChoiceShowsOnlyTickedPositions();
     void wrapReportTextCutsByDisplayWidth_data();
     void wrapReportTextCutsByDisplayWidth();
-
-private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
 };
 
 void TestDataModule::verifyUserIsExactOnNumberAndPassword_data()

@@ -22,32 +22,26 @@ class TestDataset : public QObject
 private slots:
     void cleanup() { TestDb::destroyDataModule(); }
 
-    void postWritesOwnColumnsAndReadsBackAutonumber_data() { engineData(); }
+    void postWritesOwnColumnsAndReadsBackAutonumber_data() { TestDb::engineData(); }
     void postWritesOwnColumnsAndReadsBackAutonumber();
-    void updateWritesChangedColumnsByTheStoredKey_data() { engineData(); }
+    void updateWritesChangedColumnsByTheStoredKey_data() { TestDb::engineData(); }
     void updateWritesChangedColumnsByTheStoredKey();
-    void valuesAreStoredByKind_data() { engineData(); }
+    void valuesAreStoredByKind_data() { TestDb::engineData(); }
     void valuesAreStoredByKind();
-    void cancelRestoresEditAndDropsNewRecord_data() { engineData(); }
+    void cancelRestoresEditAndDropsNewRecord_data() { TestDb::engineData(); }
     void cancelRestoresEditAndDropsNewRecord();
-    void boundWidgetsFollowAndEditFields_data() { engineData(); }
+    void boundWidgetsFollowAndEditFields_data() { TestDb::engineData(); }
     void boundWidgetsFollowAndEditFields();
     void textThatIsNotAValueIsRefused();
     void beforePostCanStopAndFocusAField();
-    void gridWithReadOnlyExistingRowsAcceptsOnlyNewRows_data() { engineData(); }
+    void gridWithReadOnlyExistingRowsAcceptsOnlyNewRows_data() { TestDb::engineData(); }
     void gridWithReadOnlyExistingRowsAcceptsOnlyNewRows();
-    void pendingChildRowsAreWrittenWithTheParent_data() { engineData(); }
+    void pendingChildRowsAreWrittenWithTheParent_data() { TestDb::engineData(); }
     void pendingChildRowsAreWrittenWithTheParent();
-    void failedParentWritesNoChildAndKeepsThemPending_data() { engineData(); }
+    void failedParentWritesNoChildAndKeepsThemPending_data() { TestDb::engineData(); }
     void failedParentWritesNoChildAndKeepsThemPending();
 
 private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
     static int count(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
     {
         return TestDb::scalar(db, sql, b).toInt();

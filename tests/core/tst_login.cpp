@@ -10,6 +10,7 @@
 #include "core/unt_FrmUserRightList.h"
 #include "core/unt_ShowMessage.h"
 #include "people/unt_FrmAddEmployee.h"
+#include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 
@@ -24,13 +25,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using FormDriver::msg;
+
 namespace
 {
-
-QString msg(const char *key)
-{
-    return ShowMessage->MessageText(QLatin1String(key));
-}
 
 void addUser(QSqlDatabase db, const QString &no, const QString &name, const QString &password,
              bool withUserId = true)

@@ -8,6 +8,7 @@
 #include "core/unt_FrmLogin.h"
 #include "core/unt_FrmMain.h"
 #include "core/unt_ShowMessage.h"
+#include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 
@@ -25,13 +26,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using FormDriver::msg;
+
 namespace
 {
-
-QString msg(const char *key)
-{
-    return ShowMessage->MessageText(QLatin1String(key));
-}
 
 void addUser(QSqlDatabase db, const QString &no, const QString &name, const QString &password,
              const QList<int> &granted)

@@ -270,27 +270,19 @@ class TestMessages : public QObject
 {
     Q_OBJECT
 private slots:
-    void everyKeyHasTextAndTitleInBothLanguages_data() { engineData(); }
+    void everyKeyHasTextAndTitleInBothLanguages_data() { TestDb::engineData(); }
     void everyKeyHasTextAndTitleInBothLanguages();
     void bundledMessageFilesHoldEachKeyOnce();
-    void showMessagePicksTheLanguageAndTrims_data() { engineData(); }
+    void showMessagePicksTheLanguageAndTrims_data() { TestDb::engineData(); }
     void showMessagePicksTheLanguageAndTrims();
-    void statusWordsAreTheWordsStatementsCompare_data() { engineData(); }
+    void statusWordsAreTheWordsStatementsCompare_data() { TestDb::engineData(); }
     void statusWordsAreTheWordsStatementsCompare();
-    void adminFormsAreTheTwelveCaptionedMainFormFunctions_data() { engineData(); }
+    void adminFormsAreTheTwelveCaptionedMainFormFunctions_data() { TestDb::engineData(); }
     void adminFormsAreTheTwelveCaptionedMainFormFunctions();
-    void formListOffersCaptionedForms_data() { engineData(); }
+    void formListOffersCaptionedForms_data() { TestDb::engineData(); }
     void formListOffersCaptionedForms();
-    void reportCatalogueHoldsEveryReportWithItsPanel_data() { engineData(); }
+    void reportCatalogueHoldsEveryReportWithItsPanel_data() { TestDb::engineData(); }
     void reportCatalogueHoldsEveryReportWithItsPanel();
-
-private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
 };
 
 void TestMessages::everyKeyHasTextAndTitleInBothLanguages()

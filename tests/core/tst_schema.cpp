@@ -1,6 +1,7 @@
 #include "core/DbError.h"
 #include "core/DbTime.h"
 #include "core/Dialect.h"
+#include "core/SqlExec.h"
 #include "core/TransactionGuard.h"
 #include "schema/Schema.h"
 #include "support/TestDb.h"
@@ -95,35 +96,31 @@ class TestSchema : public QObject
 private slots:
     void cleanup();
 
-    void everyTableAndViewExistsAndAnswers_data() { engineData(); }
+    void everyTableAndViewExistsAndAnswers_data() { TestDb::engineData(); }
     void everyTableAndViewExistsAndAnswers();
-    void workingCopiesKeepTheirSourceColumnsInOrder_data() { engineData(); }
+    void workingCopiesKeepTheirSourceColumnsInOrder_data() { TestDb::engineData(); }
     void workingCopiesKeepTheirSourceColumnsInOrder();
-    void seededCodesAreFixedAndNewRowsNumberOnAfterThem_data() { engineData(); }
+    void seededCodesAreFixedAndNewRowsNumberOnAfterThem_data() { TestDb::engineData(); }
     void seededCodesAreFixedAndNewRowsNumberOnAfterThem();
-    void constraintFailuresAreToldApart_data() { engineData(); }
+    void constraintFailuresAreToldApart_data() { TestDb::engineData(); }
     void constraintFailuresAreToldApart();
-    void stockBalanceIsReceiptsReturnsAdjustmentsLessIssues_data() { engineData(); }
+    void failedStatementInsideATransactionIsFreedAfterItEnds_data() { TestDb::engineData(); }
+    void failedStatementInsideATransactionIsFreedAfterItEnds();
+    void stockBalanceIsReceiptsReturnsAdjustmentsLessIssues_data() { TestDb::engineData(); }
     void stockBalanceIsReceiptsReturnsAdjustmentsLessIssues();
-    void workOrderCostViewsTotalLabourPartsAndDirectCharges_data() { engineData(); }
+    void workOrderCostViewsTotalLabourPartsAndDirectCharges_data() { TestDb::engineData(); }
     void workOrderCostViewsTotalLabourPartsAndDirectCharges();
-    void dayCountingViewsFollowThePinnedClock_data() { engineData(); }
+    void dayCountingViewsFollowThePinnedClock_data() { TestDb::engineData(); }
     void dayCountingViewsFollowThePinnedClock();
-    void orderLinesAreSettledByReceiptsAndCancellationsInEitherLanguage_data() { engineData(); }
+    void orderLinesAreSettledByReceiptsAndCancellationsInEitherLanguage_data() { TestDb::engineData(); }
     void orderLinesAreSettledByReceiptsAndCancellationsInEitherLanguage();
-    void materialForecastRunsTheNeedOfEachPartInDateOrder_data() { engineData(); }
+    void materialForecastRunsTheNeedOfEachPartInDateOrder_data() { TestDb::engineData(); }
     void materialForecastRunsTheNeedOfEachPartInDateOrder();
-    void childLocationListsChildrenBesideTheirParentsLocation_data() { engineData(); }
+    void childLocationListsChildrenBesideTheirParentsLocation_data() { TestDb::engineData(); }
     void childLocationListsChildrenBesideTheirParentsLocation();
     void keyedLookupsOnViewsReadOnlyTheRowsAskedFor();
 
 private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
     QSqlDatabase m_db;
 };
 
@@ -336,6 +333,34 @@ void TestSchema::constraintFailuresAreToldApart()
              DbErrorKind::ParentMissing);
     QCOMPARE(TestDb::scalar(db, "SELECT COUNT(*) FROM po_PODirect").toInt(), 0);
     QCOMPARE(TestDb::scalar(db, "SELECT COUNT(*) FROM po_POInv WHERE PONo = 'P27-00003'").toInt(), 1);
+}
+
+void TestSchema::failedStatementInsideATransactionIsFreedAfterItEnds()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = m_db = TestDb::create(engine);
+    // PostgreSQL refuses to free a statement inside a failed transaction, and the driver warns.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("free statement")));
+    const SqlStatement add =
+        SqlStatement("INSERT INTO dict_location (LocationNo) VALUES (:n)").bind(QStringLiteral(":n"), "L1");
+    {
+        TransactionGuard tx(db);
+        execStatement(db, add);
+        QVERIFY_THROWS_EXCEPTION(DbError, execStatement(db, add));
+    }
+    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM dict_location WHERE LocationNo = 'L1'"), 0);
+
+    // Under a savepoint the transaction goes on after the failure.
+    {
+        TransactionGuard tx(db);
+        QVERIFY(!tx.trySavepoint([&] {
+            execStatement(db, add);
+            execStatement(db, add);
+        }));
+        execStatement(db, add);
+        tx.commit();
+    }
+    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM dict_location WHERE LocationNo = 'L1'"), 1);
 }
 
 void TestSchema::stockBalanceIsReceiptsReturnsAdjustmentsLessIssues()

@@ -35,18 +35,6 @@ void writeFile(const QString &path, const QByteArray &data)
     f.write(data);
 }
 
-QMap<QString, QString> pgOptions()
-{
-    QMap<QString, QString> out;
-    for (const QString &part :
-         qEnvironmentVariable("KARV_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            out.insert(part.left(eq), part.mid(eq + 1));
-    }
-    return out;
-}
-
 } // namespace
 
 class TestStartup : public QObject
@@ -249,7 +237,7 @@ void TestStartup::startFailureShowsHintAndChangesNothing()
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("foreign");
     } else if (kind == "pgpassword") {
-        const auto o = pgOptions();
+        const auto o = TestDb::pgOptions();
         pass = QString::fromLatin1(CipherEncodeHex("certainly-wrong", "48260"));
         extra = QString("driver=postgres\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\n")
                     .arg(o.value("host"), o.value("port"), o.value("dbname"), o.value("user"));
@@ -375,7 +363,7 @@ void TestStartup::dialogConnectsToServerWithoutStoringPassword()
     const QSqlDatabase made = TestDb::create("postgres", "startupdlg");
     Q_UNUSED(made);
     qputenv("PGOPTIONS", "-c search_path=t_startupdlg,public");
-    const auto o = pgOptions();
+    const auto o = TestDb::pgOptions();
     writeIni("[connection]\nlag=2\npath=/nowhere/karv.db\npass=\n");
     for (const QString &password : {QString("certainly-wrong"), o.value("password")}) {
         TFrmDBConnect f(dm);

@@ -112,9 +112,9 @@ class TestUtilities : public QObject
 private slots:
     void cleanup() { TestDb::destroyDataModule(); }
 
-    void filterListsTickAndBuildBoundConditions_data() { engineData(); }
+    void filterListsTickAndBuildBoundConditions_data() { TestDb::engineData(); }
     void filterListsTickAndBuildBoundConditions();
-    void pickListsHoldJoinedLinesAfterTheAllLine_data() { engineData(); }
+    void pickListsHoldJoinedLinesAfterTheAllLine_data() { TestDb::engineData(); }
     void pickListsHoldJoinedLinesAfterTheAllLine();
     void columnNamesFollowTheLetterRule_data();
     void columnNamesFollowTheLetterRule();
@@ -122,19 +122,11 @@ private slots:
     void dateTimeTextIsRecognised();
     void currencyTextIsRecognised_data();
     void currencyTextIsRecognised();
-    void exportWritesTypedCellsOfVisibleColumns_data() { engineData(); }
+    void exportWritesTypedCellsOfVisibleColumns_data() { TestDb::engineData(); }
     void exportWritesTypedCellsOfVisibleColumns();
     void exportOfThirtyColumnsDecidesKindsFromValues();
     void exportThatCannotWriteShowsErrorAndLeavesNoFile();
     void exportWithDialogNeedsRowsAndAName();
-
-private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
 };
 
 void TestUtilities::filterListsTickAndBuildBoundConditions()

@@ -4,6 +4,7 @@
 #include "core/unt_ShowMessage.h"
 #include "people/unt_FrmAddEmployee.h"
 #include "people/unt_FrmEmployee.h"
+#include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
@@ -18,13 +19,11 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+using namespace FormDriver;
+using TestDb::count;
+
 namespace
 {
-
-QString msg(const char *key)
-{
-    return ShowMessage->MessageText(QLatin1String(key));
-}
 
 // A small register: two departments, three categories, four people.
 void fillRegister(QSqlDatabase db)
@@ -67,24 +66,11 @@ QStringList numbersIn(DataGrid *grid)
     return numbers;
 }
 
-template <class T> T *child(QWidget *form, const char *name)
-{
-    T *w = form->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
-
 void chooseCategory(QWidget *form, int index)
 {
     auto *combo = child<QComboBox>(form, "cmbCategory");
     combo->setCurrentIndex(index);
     emit combo->activated(index);
-}
-
-int count(QSqlDatabase db, const QString &sql)
-{
-    return TestDb::scalar(db, sql).toInt();
 }
 
 QListWidgetItem *rightFor(TFrmAddEmployee &form, int formId)

@@ -5,6 +5,7 @@
 #include "people/unt_FrmMaster.h"
 #include "pm/unt_FrmMaintainBOMDetail.h"
 #include "purchasing/unt_FrmNewSupplier.h"
+#include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
@@ -15,42 +16,15 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace FormDriver;
+using TestDb::count;
+
 namespace
 {
-QString msg(const char *key)
-{
-    return ShowMessage->MessageText(QLatin1String(key));
-}
-
-template <class T> T *child(QWidget *form, const char *name)
-{
-    T *w = form->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
-
-void click(QWidget *form, const char *button)
-{
-    child<QPushButton>(form, button)->click();
-}
-
 // Types into a cell of a grid as the user does.
 bool typeCell(QTableView *grid, int row, int column, const QString &text)
 {
     return grid->model()->setData(grid->model()->index(row, column), text);
-}
-
-int count(QSqlDatabase db, const QString &sql)
-{
-    return TestDb::scalar(db, sql).toInt();
-}
-
-void engineData()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &e : TestDb::engines())
-        QTest::newRow(qPrintable(e)) << e;
 }
 
 void bomFixture(QSqlDatabase db)
@@ -70,16 +44,16 @@ class TestMaster : public QObject
 private slots:
     void cleanup() { TestDb::destroyDataModule(); }
 
-    void miscListsRefuseTypingOverAndNumberNewEntries_data() { engineData(); }
+    void miscListsRefuseTypingOverAndNumberNewEntries_data() { TestDb::engineData(); }
     void miscListsRefuseTypingOverAndNumberNewEntries();
     void pagesAreReadOnceAndKept();
     void requiredFieldIsNamedInTheUsersLanguage_data();
     void requiredFieldIsNamedInTheUsersLanguage();
     void failedSavesSayWhatWentWrong_data();
     void failedSavesSayWhatWentWrong();
-    void bomRenameKeepsTheOldNumber_data() { engineData(); }
+    void bomRenameKeepsTheOldNumber_data() { TestDb::engineData(); }
     void bomRenameKeepsTheOldNumber();
-    void bomDeleteTakesItsLinesOrNothing_data() { engineData(); }
+    void bomDeleteTakesItsLinesOrNothing_data() { TestDb::engineData(); }
     void bomDeleteTakesItsLinesOrNothing();
     void registerPagesOpenTheirScreensAndReadAgain();
     void everyRegisterPageOpensItsOwnScreens();

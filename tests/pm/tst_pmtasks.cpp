@@ -8,6 +8,7 @@
 #include "pm/unt_FrmPMMaterialsList.h"
 #include "pm/unt_FrmPMTaskList.h"
 #include "pm/unt_FrmPMTaskMaintain.h"
+#include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
@@ -21,35 +22,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace FormDriver;
+using TestDb::count;
+
 namespace
 {
-QString msg(const char *key)
-{
-    return ShowMessage->MessageText(QLatin1String(key));
-}
-
-template <class T> T *child(QWidget *form, const char *name)
-{
-    T *w = form->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
-
-void click(QWidget *form, const char *button)
-{
-    child<QPushButton>(form, button)->click();
-}
-
-void type(QWidget *form, const char *edit, const QString &text)
-{
-    auto *e = child<QLineEdit>(form, edit);
-    e->selectAll();
-    if (!e->text().isEmpty())
-        QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
-}
-
 // Types a key into a pick list as the user does.
 void pick(QWidget *form, const char *picker, const QString &key)
 {
@@ -58,11 +35,6 @@ void pick(QWidget *form, const char *picker, const QString &key)
     if (!p->lineEdit()->text().isEmpty())
         QTest::keyClick(p->lineEdit(), Qt::Key_Backspace);
     QTest::keyClicks(p->lineEdit(), key);
-}
-
-int count(QSqlDatabase db, const QString &sql)
-{
-    return TestDb::scalar(db, sql).toInt();
 }
 
 void insertTask(QSqlDatabase db, const char *no, double hours = 1)
@@ -89,12 +61,6 @@ void fixture(QSqlDatabase db)
         {{"Safety_Ins_No", "S2"}, {"Safety_Ins", "Hot work"}, {"Safety_Ins_Desc", "Permit first."}});
 }
 
-void engineData()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &e : TestDb::engines())
-        QTest::newRow(qPrintable(e)) << e;
-}
 } // namespace
 
 class TestPmTasks : public QObject
@@ -103,18 +69,18 @@ class TestPmTasks : public QObject
 private slots:
     void cleanup() { TestDb::destroyDataModule(); }
 
-    void stepOfAStoredTaskIsRefusedTwiceAndReplacedWhenPicked_data() { engineData(); }
+    void stepOfAStoredTaskIsRefusedTwiceAndReplacedWhenPicked_data() { TestDb::engineData(); }
     void stepOfAStoredTaskIsRefusedTwiceAndReplacedWhenPicked();
-    void materialsAndAssigneesRefuseBadInputAndDuplicates_data() { engineData(); }
+    void materialsAndAssigneesRefuseBadInputAndDuplicates_data() { TestDb::engineData(); }
     void materialsAndAssigneesRefuseBadInputAndDuplicates();
-    void addFormStoresTheTaskWithAllItsLinesOrNothing_data() { engineData(); }
+    void addFormStoresTheTaskWithAllItsLinesOrNothing_data() { TestDb::engineData(); }
     void addFormStoresTheTaskWithAllItsLinesOrNothing();
     void newTaskOnTheEditFormTakesLinesOnlyAfterSaving();
     void safetyInstructionTextIsCopiedWhenTheUserAgrees();
     void taskListSearchesNamesAndTheHoursRange();
-    void bomLineNeedsAQuantityAndAKnownPart_data() { engineData(); }
+    void bomLineNeedsAQuantityAndAKnownPart_data() { TestDb::engineData(); }
     void bomLineNeedsAQuantityAndAKnownPart();
-    void materialRequirementCountsOnlyOpenPreventiveOrders_data() { engineData(); }
+    void materialRequirementCountsOnlyOpenPreventiveOrders_data() { TestDb::engineData(); }
     void materialRequirementCountsOnlyOpenPreventiveOrders();
     void jobPlanNewDuplicateSaveAndDelete();
 };

@@ -5,6 +5,7 @@
 #include "purchasing/unt_FrmNewSupplier.h"
 #include "purchasing/unt_FrmPaymentMaintain.h"
 #include "purchasing/unt_FrmSupplierList.h"
+#include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
@@ -14,41 +15,8 @@
 #include <QTableView>
 #include <QtTest>
 
-namespace
-{
-QString msg(const char *key)
-{
-    return ShowMessage->MessageText(QLatin1String(key));
-}
-
-template <class T> T *child(QWidget *form, const char *name)
-{
-    T *w = form->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
-
-void click(QWidget *form, const char *button)
-{
-    child<QPushButton>(form, button)->click();
-}
-
-// Types as the user does, so the bound dataset hears it.
-void type(QWidget *form, const char *edit, const QString &text)
-{
-    auto *e = child<QLineEdit>(form, edit);
-    e->selectAll();
-    if (!e->text().isEmpty())
-        QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
-}
-
-int count(QSqlDatabase db, const QString &sql)
-{
-    return TestDb::scalar(db, sql).toInt();
-}
-} // namespace
+using namespace FormDriver;
+using TestDb::count;
 
 class TestSuppliers : public QObject
 {
@@ -56,22 +24,14 @@ class TestSuppliers : public QObject
 private slots:
     void cleanup() { TestDb::destroyDataModule(); }
 
-    void newSupplierRefusesATakenNumberAndKeepsWhatWasTyped_data() { engineData(); }
+    void newSupplierRefusesATakenNumberAndKeepsWhatWasTyped_data() { TestDb::engineData(); }
     void newSupplierRefusesATakenNumberAndKeepsWhatWasTyped();
     void newSupplierClosedUntouchedCreatesNothing();
     void supplierListSearchesOpensAndPicks();
-    void newPaymentTermGetsTheNextNumber_data() { engineData(); }
+    void newPaymentTermGetsTheNextNumber_data() { TestDb::engineData(); }
     void newPaymentTermGetsTheNextNumber();
-    void costCentreSaveFailureShowsTheEngineTextAndKeepsTheRow_data() { engineData(); }
+    void costCentreSaveFailureShowsTheEngineTextAndKeepsTheRow_data() { TestDb::engineData(); }
     void costCentreSaveFailureShowsTheEngineTextAndKeepsTheRow();
-
-private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
 };
 
 void TestSuppliers::newSupplierRefusesATakenNumberAndKeepsWhatWasTyped()

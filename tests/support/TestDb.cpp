@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 #include "core/Dialect.h"
 #include "core/PasswordHash.h"
+#include "core/SqlExec.h"
 #include "core/unt_DataModule.h"
 #include "core/unt_ShowMessage.h"
 #include "core/unt_ControlLanguage.h"
@@ -12,10 +13,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <QtTest>
 
 namespace TestDb {
 
 namespace {
+
+int g_counter = 0;
+
+} // namespace
 
 QMap<QString, QString> pgOptions()
 {
@@ -29,16 +35,19 @@ QMap<QString, QString> pgOptions()
     return out;
 }
 
-int g_counter = 0;
-
-} // namespace
-
 QStringList engines()
 {
     QStringList e{QStringLiteral("sqlite")};
     if (!qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
         e << QStringLiteral("postgres");
     return e;
+}
+
+void engineData()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &e : engines())
+        QTest::newRow(qPrintable(e)) << e;
 }
 
 QSqlDatabase openEmpty(const QString &engine, const QString &connectionName)
@@ -144,6 +153,15 @@ QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &bindings
     if (!q.exec())
         throw DbError(q.lastError());
     return q.next() ? q.value(0) : QVariant();
+}
+
+QStringList column(QSqlDatabase db, const SqlStatement &statement)
+{
+    QSqlQuery q = execStatement(db, statement);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
 }
 
 } // namespace TestDb

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/SqlStatement.h"
+
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
@@ -18,6 +22,11 @@ struct Engine {
 
 // The engines this run tests: for QTest data tables (QTest::addColumn<QString>("engine")).
 QStringList engines();
+// The "engine" column of a QTest data table with one row per engine of this run.
+void engineData();
+
+// The parts of KARV_TEST_PG ("host", "port", "dbname", "user", "password").
+QMap<QString, QString> pgOptions();
 
 // Opens a new, empty connection of the engine under a unique connection name. For PostgreSQL the
 // connection works in a schema of its own, dropped first, so every call starts from nothing.
@@ -39,6 +48,13 @@ void destroyDataModule();
 void insert(QSqlDatabase db, const QString &table, const QVariantMap &values);
 // First column of the first row.
 QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &bindings = {});
+// The first column of the first row as a whole number (a COUNT, say).
+inline int count(QSqlDatabase db, const QString &sql, const QVariantMap &bindings = {})
+{
+    return scalar(db, sql, bindings).toInt();
+}
+// The first column of every row, as text, in the statement's order.
+QStringList column(QSqlDatabase db, const SqlStatement &statement);
 
 inline const char *adminPassword() { return "admin-test"; }
 

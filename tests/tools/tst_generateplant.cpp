@@ -1,5 +1,7 @@
 // The benchmark plant generator on a tiny plant: the sizes asked for, rows that hang together, and
 // the refusals of a command-line tool.
+#include "support/AdminTool.h"
+
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,23 +12,11 @@
 namespace
 {
 
-struct Run {
-    int code = -1;
-    QByteArray out, err;
-};
+using AdminTool::Run;
 
 Run admin(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KARV_ADMIN), args);
-    if (!p.waitForStarted())
-        return {};
-    p.write("plant-admin\n");
-    p.closeWriteChannel();
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return AdminTool::admin(args, "plant-admin\n", env);
 }
 
 const QStringList kSizes{"--locations", "20",           "--assets",    "300",         "--employees",
@@ -48,18 +38,6 @@ QStringList names(QSqlDatabase db, const QString &sql)
     if (q.exec(sql))
         while (q.next())
             out << q.value(0).toString();
-    return out;
-}
-
-QMap<QString, QString> pgOptions()
-{
-    QMap<QString, QString> out;
-    for (const QString &part :
-         qEnvironmentVariable("KARV_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            out.insert(part.left(eq), part.mid(eq + 1));
-    }
     return out;
 }
 
@@ -173,41 +151,23 @@ void TestGeneratePlant::generatesTinyPlantOnPostgres()
 {
     if (qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
         QSKIP("KARV_TEST_PG is not set");
-    const auto o = pgOptions();
     const QString schema = QStringLiteral("t_plant_%1").arg(QCoreApplication::applicationPid());
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "pgplant");
-        db.setHostName(o.value("host"));
-        db.setPort(o.value("port").toInt());
-        db.setDatabaseName(o.value("dbname"));
-        db.setUserName(o.value("user"));
-        db.setPassword(o.value("password"));
+        QSqlDatabase db = AdminTool::server("pgplant");
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.exec("SET client_min_messages TO warning"));
-        QVERIFY(q.exec(QString("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema)));
-        QVERIFY(q.exec(QString("CREATE SCHEMA %1").arg(schema)));
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PGPASSWORD", o.value("password"));
-        env.insert("PGOPTIONS", QString("-c search_path=%1,public").arg(schema));
-        const Run r =
-            admin(QStringList{"generate-plant"} + kSizes +
-                      QStringList{"--postgres", "--host", o.value("host"), "--port", o.value("port"),
-                                  "--database", o.value("dbname"), "--user", o.value("user")},
-                  env);
+        QVERIFY(AdminTool::freshSchema(db, schema));
+        const Run r = admin(QStringList{"generate-plant"} + kSizes + AdminTool::serverArguments(),
+                            AdminTool::serverEnvironment(schema));
         QVERIFY2(r.code == 0, r.err.constData());
         QVERIFY(q.exec(QString("SET search_path TO %1, public").arg(schema)));
         checkPlant(db);
 
         // The references and indexes set aside for the load are all back: as in a new database.
         const QString fresh = schema + "_fresh";
-        QVERIFY(q.exec(QString("DROP SCHEMA IF EXISTS %1 CASCADE").arg(fresh)));
-        QVERIFY(q.exec(QString("CREATE SCHEMA %1").arg(fresh)));
-        env.insert("PGOPTIONS", QString("-c search_path=%1,public").arg(fresh));
-        const Run made = admin({"create-db", "--postgres", "--host", o.value("host"), "--port",
-                                o.value("port"), "--database", o.value("dbname"), "--user", o.value("user")},
-                               env);
+        QVERIFY(AdminTool::freshSchema(db, fresh));
+        const Run made = admin(QStringList{"create-db"} + AdminTool::serverArguments(),
+                               AdminTool::serverEnvironment(fresh));
         QVERIFY2(made.code == 0, made.err.constData());
         const QString catalogue("SELECT kind || ' ' || name FROM ("
                                 " SELECT 'reference' AS kind, conname AS name FROM pg_constraint"

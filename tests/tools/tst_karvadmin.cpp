@@ -1,5 +1,6 @@
 #include "core/Cipher.h"
 #include "core/PasswordHash.h"
+#include "support/AdminTool.h"
 
 #include <QProcess>
 #include <QSqlDatabase>
@@ -7,38 +8,12 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
 
-struct Run {
-    int code = -1;
-    QByteArray out, err;
-};
-
-Run admin(const QStringList &args, const QByteArray &input = QByteArray(),
-          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(), qint64 fileSizeLimit = 0)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    if (fileSizeLimit > 0)
-        p.setChildProcessModifier([fileSizeLimit] {
-            // Writes past the limit fail (EFBIG) instead of killing the tool.
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        });
-    p.start(QStringLiteral(KARV_ADMIN), args);
-    if (!p.waitForStarted())
-        return {};
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
+using AdminTool::admin;
+using AdminTool::Run;
 
 QSqlDatabase openFile(const QString &path)
 {
@@ -53,18 +28,6 @@ QVariant scalar(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
     return q.exec(sql) && q.next() ? q.value(0) : QVariant();
-}
-
-QMap<QString, QString> pgOptions()
-{
-    QMap<QString, QString> out;
-    for (const QString &part :
-         qEnvironmentVariable("KARV_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            out.insert(part.left(eq), part.mid(eq + 1));
-    }
-    return out;
 }
 
 bool oneLine(const QByteArray &err)
@@ -271,27 +234,15 @@ void TestKarvAdmin::createsOnPostgres()
 {
     if (qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
         QSKIP("KARV_TEST_PG is not set");
-    const auto o = pgOptions();
     const QString schema = QStringLiteral("t_admin_%1").arg(QCoreApplication::applicationPid());
-    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "pg");
-    db.setHostName(o.value("host"));
-    db.setPort(o.value("port").toInt());
-    db.setDatabaseName(o.value("dbname"));
-    db.setUserName(o.value("user"));
-    db.setPassword(o.value("password"));
+    QSqlDatabase db = AdminTool::server("pg");
     QVERIFY(db.open());
     QSqlQuery q(db);
-    QVERIFY(q.exec("SET client_min_messages TO warning"));
-    QVERIFY(q.exec(QString("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema)));
-    QVERIFY(q.exec(QString("CREATE SCHEMA %1").arg(schema)));
+    QVERIFY(AdminTool::freshSchema(db, schema));
 
     // The server password travels in the environment; the tool works in the fresh schema.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PGPASSWORD", o.value("password"));
-    env.insert("PGOPTIONS", QString("-c search_path=%1,public").arg(schema));
-    const QStringList server{"--postgres",      "--host",        o.value("host"),
-                             "--port",          o.value("port"), "--database",
-                             o.value("dbname"), "--user",        o.value("user")};
+    QProcessEnvironment env = AdminTool::serverEnvironment(schema);
+    const QStringList server = AdminTool::serverArguments();
     const Run r = admin(QStringList{"create-db", "--demo"} + server, "pw\n", env);
     QVERIFY2(r.code == 0, r.err.constData());
     QVERIFY(q.exec(QString("SELECT COUNT(*) FROM %1.base_assets").arg(schema)) && q.next());

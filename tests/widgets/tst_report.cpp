@@ -182,27 +182,21 @@ private slots:
 
     void formatsPrintAsTheScreensDo_data();
     void formatsPrintAsTheScreensDo();
-    void exampleReportPrintsGroupsSumsNumbersAndSubLists_data() { engineData(); }
+    void exampleReportPrintsGroupsSumsNumbersAndSubLists_data() { TestDb::engineData(); }
     void exampleReportPrintsGroupsSumsNumbersAndSubLists();
     void everyPageCarriesItsNumberAndRepeatedHeaders();
     void tenThousandGroupedRowsStreamToPdf();
-    void labelsPrintInTheChosenLanguage_data() { engineData(); }
+    void labelsPrintInTheChosenLanguage_data() { TestDb::engineData(); }
     void labelsPrintInTheChosenLanguage();
     void memoColourAndVerticalCellsLayOut();
     void tallBandsContinueOnTheNextPages();
     void sourceErrorsLeaveNoDocument();
     void previewPagesZoomsPrintsAndSavesPdf();
     void tableViewPrintsVisibleColumnsAndAllRows();
-    void gridPrintCommandPrintsRowsAndFooters_data() { engineData(); }
+    void gridPrintCommandPrintsRowsAndFooters_data() { TestDb::engineData(); }
     void gridPrintCommandPrintsRowsAndFooters();
 
 private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
     QTemporaryDir m_dir;
 };
 

@@ -3,6 +3,7 @@
 #include "core/RColComboBox.h"
 #include "core/unt_DataModule.h"
 #include "core/unt_ShowMessage.h"
+#include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
@@ -16,21 +17,11 @@
 #include <QTableWidget>
 #include <QtTest>
 
+using namespace FormDriver;
+using TestDb::count;
+
 namespace
 {
-
-template <class T> T *child(QWidget &form, const char *name)
-{
-    T *w = form.findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
-
-void click(QWidget &form, const char *button)
-{
-    child<QPushButton>(form, button)->click();
-}
 
 // Chooses the entry of a look-up combo whose stored key is `key`, as the user does.
 void choose(QWidget &form, const char *combo, const QVariant &key)
@@ -52,11 +43,6 @@ void enterDate(QWidget &form, const char *editor, const QDateTime &value)
     emit d->valueEdited();
 }
 
-int count(QSqlDatabase db, const QString &sql, const QVariantMap &bindings = {})
-{
-    return TestDb::scalar(db, sql, bindings).toInt();
-}
-
 void addOrder(QSqlDatabase db, const QString &no, int status, int type, const QVariantMap &more = {})
 {
     QVariantMap row{{"WorkorderNo", no}, {"WorkStatus", status},         {"WorkType", type},
@@ -64,11 +50,6 @@ void addOrder(QSqlDatabase db, const QString &no, int status, int type, const QV
     for (auto it = more.begin(); it != more.end(); ++it)
         row.insert(it.key(), it.value());
     TestDb::insert(db, "base_workorders", row);
-}
-
-QString msg(const char *key)
-{
-    return ShowMessage->MessageText(QLatin1String(key));
 }
 
 } // namespace
@@ -80,30 +61,24 @@ private slots:
     void init() { LastSavedWorkOrderNo.clear(); }
     void cleanup() { TestDb::destroyDataModule(); }
 
-    void newOrderIsNumberedOnlyWhenSavedWithItsAssignments_data() { engineData(); }
+    void newOrderIsNumberedOnlyWhenSavedWithItsAssignments_data() { TestDb::engineData(); }
     void newOrderIsNumberedOnlyWhenSavedWithItsAssignments();
-    void statusHistoryOfSaveCloseAndReopen_data() { engineData(); }
+    void statusHistoryOfSaveCloseAndReopen_data() { TestDb::engineData(); }
     void statusHistoryOfSaveCloseAndReopen();
-    void cancellingActualCompletionPreventiveOrderSnapsBack_data() { engineData(); }
+    void cancellingActualCompletionPreventiveOrderSnapsBack_data() { TestDb::engineData(); }
     void cancellingActualCompletionPreventiveOrderSnapsBack();
-    void closingPreventiveOrderAdvancesItsSchedule_data() { engineData(); }
+    void closingPreventiveOrderAdvancesItsSchedule_data() { TestDb::engineData(); }
     void closingPreventiveOrderAdvancesItsSchedule();
-    void closingIncrementalMeterOrderNeedsAHigherReading_data() { engineData(); }
+    void closingIncrementalMeterOrderNeedsAHigherReading_data() { TestDb::engineData(); }
     void closingIncrementalMeterOrderNeedsAHigherReading();
-    void failedSaveLeavesNoOrphanHistoryAndKeepsTheEdit_data() { engineData(); }
+    void failedSaveLeavesNoOrphanHistoryAndKeepsTheEdit_data() { TestDb::engineData(); }
     void failedSaveLeavesNoOrphanHistoryAndKeepsTheEdit();
-    void assetAndLocationFollowEachOther_data() { engineData(); }
+    void assetAndLocationFollowEachOther_data() { TestDb::engineData(); }
     void assetAndLocationFollowEachOther();
-    void assignmentsOfAnExistingOrderAreWrittenAtOnce_data() { engineData(); }
+    void assignmentsOfAnExistingOrderAreWrittenAtOnce_data() { TestDb::engineData(); }
     void assignmentsOfAnExistingOrderAreWrittenAtOnce();
 
 private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
     static QSqlDatabase start(const QString &engine)
     {
         QSqlDatabase db = TestDb::createDataModule(engine);

@@ -24,20 +24,6 @@ Q_DECLARE_METATYPE(WorkOrderSearch)
 namespace
 {
 
-QStringList numbersOf(const SqlStatement &st)
-{
-    QSqlQuery q(dm->adocon);
-    q.prepare(st.sql);
-    for (const auto &b : st.bindings)
-        q.bindValue(b.first, b.second);
-    if (!q.exec())
-        throw DbError(q.lastError());
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
 QStringList gridColumn(DataGrid *g, const QString &field)
 {
     QStringList out;
@@ -85,20 +71,12 @@ private slots:
 
     void searchConditions_data();
     void searchConditions();
-    void listFormShowsUnfinishedFirstThenSearchesAndAll_data() { engineData(); }
+    void listFormShowsUnfinishedFirstThenSearchesAndAll_data() { TestDb::engineData(); }
     void listFormShowsUnfinishedFirstThenSearchesAndAll();
-    void newOrderFromTheListIsLocatedAfterSaving_data() { engineData(); }
+    void newOrderFromTheListIsLocatedAfterSaving_data() { TestDb::engineData(); }
     void newOrderFromTheListIsLocatedAfterSaving();
-    void assignmentListsByEmployee_data() { engineData(); }
+    void assignmentListsByEmployee_data() { TestDb::engineData(); }
     void assignmentListsByEmployee();
-
-private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
 };
 
 void TestWorkOrderLists::searchConditions_data()
@@ -150,7 +128,7 @@ void TestWorkOrderLists::searchConditions()
     QFETCH(QStringList, expected);
     QSqlDatabase db = TestDb::createDataModule(engine);
     addPlant(db);
-    QCOMPARE(numbersOf(workOrderListStatement(search)), expected);
+    QCOMPARE(TestDb::column(dm->adocon, workOrderListStatement(search)), expected);
 }
 
 void TestWorkOrderLists::listFormShowsUnfinishedFirstThenSearchesAndAll()

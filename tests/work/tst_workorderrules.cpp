@@ -22,15 +22,15 @@ private slots:
 
     void numbersFollowTheHighestStored_data();
     void numbersFollowTheHighestStored();
-    void collidingNumberIsRetriedNotSavedOver_data() { engineData(); }
+    void collidingNumberIsRetriedNotSavedOver_data() { TestDb::engineData(); }
     void collidingNumberIsRetriedNotSavedOver();
-    void statusAuditIdCarriesSequenceAndYear_data() { engineData(); }
+    void statusAuditIdCarriesSequenceAndYear_data() { TestDb::engineData(); }
     void statusAuditIdCarriesSequenceAndYear();
-    void cancellingIsBlockedOnlyForActualCompletionSchedules_data() { engineData(); }
+    void cancellingIsBlockedOnlyForActualCompletionSchedules_data() { TestDb::engineData(); }
     void cancellingIsBlockedOnlyForActualCompletionSchedules();
-    void closingPreventiveOrderAdvancesActualSchedule_data() { engineData(); }
+    void closingPreventiveOrderAdvancesActualSchedule_data() { TestDb::engineData(); }
     void closingPreventiveOrderAdvancesActualSchedule();
-    void closingMeterOrderMovesMeterAndExtraTasks_data() { engineData(); }
+    void closingMeterOrderMovesMeterAndExtraTasks_data() { TestDb::engineData(); }
     void closingMeterOrderMovesMeterAndExtraTasks();
     void meterReadingTest_data();
     void meterReadingTest();
@@ -38,12 +38,6 @@ private slots:
     void twoSeatsSavingAtOnceGetDifferentNumbers();
 
 private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestDb::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
     static void addOrder(QSqlDatabase db, const QString &no, int status = 1, int type = 3)
     {
         TestDb::insert(db, "base_workorders",
