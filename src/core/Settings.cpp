@@ -200,6 +200,22 @@ ConnectionOptions BuildConnectionString(const Settings::Connection &settings, co
     return o;
 }
 
+namespace
+{
+
+// Opens the connection; one that cannot open is let go (this handle too) before its error is thrown.
+void openOrRelease(QSqlDatabase &db, const QString &connectionName)
+{
+    if (db.open())
+        return;
+    const QSqlError error = db.lastError();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+    throw DbError(error);
+}
+
+} // namespace
+
 QSqlDatabase openConnection(const ConnectionOptions &options, const QString &connectionName)
 {
     if (QSqlDatabase::contains(connectionName))
@@ -215,12 +231,7 @@ QSqlDatabase openConnection(const ConnectionOptions &options, const QString &con
         db.setUserName(options.user);
         db.setPassword(options.password);
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-        if (!db.open()) {
-            const QSqlError error = db.lastError();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName);
-            throw DbError(error);
-        }
+        openOrRelease(db, connectionName);
         return db;
     }
     if (options.database.isEmpty())
@@ -235,11 +246,6 @@ QSqlDatabase openConnection(const ConnectionOptions &options, const QString &con
     db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
                        QStringLiteral("?mode=rw"));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        const QSqlError error = db.lastError();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        throw DbError(error);
-    }
+    openOrRelease(db, connectionName);
     return db;
 }
