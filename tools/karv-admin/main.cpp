@@ -86,17 +86,6 @@ Arguments parse(const QStringList &args)
     return a;
 }
 
-QString firstLine(const QByteArray &data)
-{
-    QByteArray line = data;
-    const int nl = int(line.indexOf('\n'));
-    if (nl >= 0)
-        line.truncate(nl);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
-}
-
 QByteArray firstLineBytes(const QByteArray &data)
 {
     QByteArray line = data;
@@ -106,6 +95,11 @@ QByteArray firstLineBytes(const QByteArray &data)
     if (line.endsWith('\r'))
         line.chop(1);
     return line;
+}
+
+QString firstLine(const QByteArray &data)
+{
+    return QString::fromUtf8(firstLineBytes(data));
 }
 
 QString readFileLine(const QString &path, const char *what)
