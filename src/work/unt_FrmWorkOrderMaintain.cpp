@@ -936,6 +936,18 @@ void TFrmWorkOrderMaintain::restoreUnsaved(const QVector<std::pair<QString, QVar
     m_loading = false;
 }
 
+void TFrmWorkOrderMaintain::saveFailed(const DbError &e, bool posting,
+                                       const QVector<std::pair<QString, QVariant>> &before, bool wasNew)
+{
+    restoreUnsaved(before, wasNew);
+    if (posting) {
+        Dataset::PostAction action = Dataset::PostAction::Abort;
+        HandlePostError(*adoWorkOrders, e, action);
+    } else {
+        presenter().message(this, e.text(), msgTitle(QStringLiteral("MESSAGE_HINT")), QMessageBox::Critical);
+    }
+}
+
 void TFrmWorkOrderMaintain::btnSaveClick()
 {
     if (!adoWorkOrders->isOpen() || adoWorkOrders->isEmpty())
@@ -987,14 +999,7 @@ void TFrmWorkOrderMaintain::btnSaveClick()
         }
         tx.commit();
     } catch (const DbError &e) {
-        restoreUnsaved(before, wasNew);
-        if (posting) {
-            Dataset::PostAction action = Dataset::PostAction::Abort;
-            HandlePostError(*adoWorkOrders, e, action);
-        } else {
-            presenter().message(this, e.text(), msgTitle(QStringLiteral("MESSAGE_HINT")),
-                                QMessageBox::Critical);
-        }
+        saveFailed(e, posting, before, wasNew);
         return;
     }
     if (!m_maintainTwin)
@@ -1076,14 +1081,7 @@ void TFrmWorkOrderMaintain::btnCloseWOClick()
         }
         tx.commit();
     } catch (const DbError &e) {
-        restoreUnsaved(before, false);
-        if (posting) {
-            Dataset::PostAction action = Dataset::PostAction::Abort;
-            HandlePostError(*adoWorkOrders, e, action);
-        } else {
-            presenter().message(this, e.text(), msgTitle(QStringLiteral("MESSAGE_HINT")),
-                                QMessageBox::Critical);
-        }
+        saveFailed(e, posting, before, false);
         return;
     }
     if (!m_maintainTwin)

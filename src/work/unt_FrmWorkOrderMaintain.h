@@ -108,6 +108,10 @@ private:
     // The record as it was before a save or close began, to put back when the transaction fails.
     QVector<std::pair<QString, QVariant>> snapshot() const;
     void restoreUnsaved(const QVector<std::pair<QString, QVariant>> &values, bool wasNew);
+    // A save whose transaction failed: the record back as the user left it, then the engine's reason
+    // (through the post-error handling when the record itself was being written).
+    void saveFailed(const DbError &e, bool posting, const QVector<std::pair<QString, QVariant>> &before,
+                    bool wasNew);
 
     std::unique_ptr<Ui::TFrmWorkOrderMaintain> ui;
     Dataset *adoWorkOrders = nullptr;
