@@ -116,11 +116,10 @@ void TFrmAssetTree::selectNode(const QString &asset)
     ui->tvAssets->scrollTo(index);
 }
 
-void TFrmAssetTree::btnAddAssetClick()
+void TFrmAssetTree::openAssetForm(const QString &key)
 {
     QString shown;
-    FormRegistry::open(QStringLiteral("TFrmAssetsMaintain"), this,
-                       {{QStringLiteral("key"), QStringLiteral("-1")}},
+    FormRegistry::open(QStringLiteral("TFrmAssetsMaintain"), this, {{QStringLiteral("key"), key}},
                        [&shown](QDialog *d) { shown = d->property("SavedAssetNo").toString(); });
     if (!shown.isEmpty())
         showAsset(shown);
@@ -129,29 +128,37 @@ void TFrmAssetTree::btnAddAssetClick()
         selectNode(shown);
 }
 
-void TFrmAssetTree::btnFindAssetClick()
+QString TFrmAssetTree::typedNumber(QLineEdit *field, const std::function<bool(const QString &)> &exists,
+                                   const QString &missingKey)
 {
-    const QString typed = ui->edtAssetNo->text().trimmed();
-    bool exists = false;
+    const QString typed = field->text().trimmed();
+    bool found = false;
     try {
-        exists = !typed.isEmpty() && AssetRules().assetExists(typed);
+        found = !typed.isEmpty() && exists(typed);
     } catch (const DbError &e) {
         ShowErrorAndRollback(e.text());
-        return;
+        return QString();
     }
-    if (!exists) {
-        ShowMessage->show(this, QStringLiteral("MESSAGE_ASSETSNOTEXISTS"));
-        ui->edtAssetNo->setFocus();
-        return;
+    if (!found) {
+        ShowMessage->show(this, missingKey);
+        field->setFocus();
+        return QString();
     }
-    QString shown;
-    FormRegistry::open(QStringLiteral("TFrmAssetsMaintain"), this, {{QStringLiteral("key"), typed}},
-                       [&shown](QDialog *d) { shown = d->property("SavedAssetNo").toString(); });
-    if (!shown.isEmpty())
-        showAsset(shown);
-    BuildAssetTree();
-    if (!shown.isEmpty())
-        selectNode(shown);
+    return typed;
+}
+
+void TFrmAssetTree::btnAddAssetClick()
+{
+    openAssetForm(QStringLiteral("-1"));
+}
+
+void TFrmAssetTree::btnFindAssetClick()
+{
+    const QString typed = typedNumber(
+        ui->edtAssetNo, [](const QString &no) { return AssetRules().assetExists(no); },
+        QStringLiteral("MESSAGE_ASSETSNOTEXISTS"));
+    if (!typed.isEmpty())
+        openAssetForm(typed);
 }
 
 void TFrmAssetTree::btnAddLocationClick()
@@ -164,20 +171,11 @@ void TFrmAssetTree::btnAddLocationClick()
 
 void TFrmAssetTree::btnFindLocationClick()
 {
-    const QString typed = ui->edtLocationNo->text().trimmed();
-    bool exists = false;
-    try {
-        exists = !typed.isEmpty() && AssetRules().locationExists(typed);
-    } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
-        return;
-    }
-    if (!exists) {
-        ShowMessage->show(this, QStringLiteral("MESSAGE_LOCATIONNOTEXISTS"));
-        ui->edtLocationNo->setFocus();
-        return;
-    }
-    FormRegistry::open(QStringLiteral("TFrmNewLocation"), this, {{QStringLiteral("key"), typed}});
+    const QString typed = typedNumber(
+        ui->edtLocationNo, [](const QString &no) { return AssetRules().locationExists(no); },
+        QStringLiteral("MESSAGE_LOCATIONNOTEXISTS"));
+    if (!typed.isEmpty())
+        FormRegistry::open(QStringLiteral("TFrmNewLocation"), this, {{QStringLiteral("key"), typed}});
 }
 
 static const bool registeredAssetTree = FormRegistry::add(

@@ -3,7 +3,10 @@
 #include "AssetTreeModel.h"
 #include "core/unt_FrmFrmAncestor.h"
 
+#include <functional>
 #include <memory>
+
+class QLineEdit;
 
 namespace Ui
 {
@@ -42,6 +45,12 @@ public:
 
 private:
     void selectNode(const QString &asset);
+    // Opens the asset form on the number ("-1": a new asset), then shows the tree with the asset saved.
+    void openAssetForm(const QString &key);
+    // The number typed in the field when it names a stored record; otherwise says so (the message
+    // key), puts the cursor back in the field and gives an empty text.
+    QString typedNumber(QLineEdit *field, const std::function<bool(const QString &)> &exists,
+                        const QString &missingKey);
     std::unique_ptr<Ui::TFrmAssetTree> ui;
     AssetTreeModel *m_model = nullptr;
     int m_mode = 0;
