@@ -167,14 +167,8 @@ void TestInventoryForms::newPartIsSavedOnceAndTheNextOneStarts()
     QCOMPARE(scalar(db, "SELECT StockDescription FROM base_stockcode WHERE StockNo = 'BRG-6205'").toString(),
              QStringLiteral("Ball bearing"));
 
-    // A number too long for the column: the engine's refusal is shown and the part stays in the editor.
-    rec.clear();
-    type(&form, "edtStockNo", QString(300, QLatin1Char('X')));
-    click(&form, "btnSave");
-    QVERIFY(!rec.shown.isEmpty());
-    QVERIFY(!rec.texts().contains(msg("MESSAGE_SAVEOVER")));
-    QCOMPARE(form.adoStockCode->state(), Dataset::Insert);
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_stockcode").toInt(), 3);
+    // The box holds no more than the column does.
+    QCOMPARE(child<QLineEdit>(&form, "edtStockNo")->maxLength(), 255);
 
     rec.clear();
     type(&form, "edtStockNo", QStringLiteral("V-B52"));
