@@ -9,14 +9,26 @@
 #include "core/YesNo.h"
 #include "core/unt_DataModule.h"
 
-#include <QDoubleValidator>
-#include <QIntValidator>
 #include <QSqlQueryModel>
 
 namespace
 {
 // A key shown but not typed over: light blue.
 const QColor ReadOnlyKeyColour(166, 202, 240);
+
+// Prices and levels show with two decimals; what the user is typing is left as typed.
+void bindMoney(Dataset *d, QLineEdit *edit, const QString &field)
+{
+    d->bind(edit, field);
+    edit->clear(); // shown again below, formatted
+    d->bindCustom(edit, field, [edit](DatasetField *f) {
+        bool ok = false;
+        const double typed = edit->text().toDouble(&ok);
+        if (f->isNull() ? edit->text().isEmpty() : ok && typed == f->asFloat())
+            return;
+        edit->setText(f->isNull() ? QString() : QString::number(f->asFloat(), 'f', 2));
+    });
+}
 } // namespace
 
 TFrmStockCodeMaintain::TFrmStockCodeMaintain(QWidget *parent, const QString &stockNo)
@@ -32,10 +44,6 @@ TFrmStockCodeMaintain::TFrmStockCodeMaintain(QWidget *parent, const QString &sto
     // A new part is always started by the opener.
     ui->btnAdd->hide();
     ui->btnDelete->hide();
-
-    for (QLineEdit *e : {ui->edtPrice2, ui->edtMaxLevel, ui->edtMinimun, ui->edtMinLevel})
-        e->setValidator(new QDoubleValidator(e));
-    ui->edtLeadTime->setValidator(new QIntValidator(0, 100000, ui->edtLeadTime));
 
     m_groups = new QSqlQueryModel(this);
     m_statuses = new QSqlQueryModel(this);
@@ -105,7 +113,7 @@ void TFrmStockCodeMaintain::OpenPart(const QString &stockNo)
         adoStockCode->bind(ui->edtManufacturer, QStringLiteral("Manufacturer"));
         adoStockCode->bind(ui->edtUOM, QStringLiteral("UOM"));
         adoStockCode->bind(ui->cmbAttrGroup, QStringLiteral("AttrGroup"), m_groups, 0, 0);
-        adoStockCode->bind(ui->edtPrice2, QStringLiteral("Price2"));
+        bindMoney(adoStockCode, ui->edtPrice2, QStringLiteral("Price2"));
         // Kept by receipts only: shown, never typed.
         adoStockCode->bindCustom(ui->edtAvgPrice, QStringLiteral("AvgPrice"), [this](DatasetField *f) {
             ui->edtAvgPrice->setText(QString::number(f->asFloat(), 'f', 2));
@@ -113,9 +121,9 @@ void TFrmStockCodeMaintain::OpenPart(const QString &stockNo)
         adoStockCode->bind(ui->edtNotes, QStringLiteral("Notes"));
         adoStockCode->bind(ui->cmbStatus, QStringLiteral("Status"), m_statuses, 0, 1);
         adoStockCode->bind(ui->cmbLocation, QStringLiteral("Location"), m_bins, 0, 0);
-        adoStockCode->bind(ui->edtMaxLevel, QStringLiteral("MaxLevel"));
-        adoStockCode->bind(ui->edtMinimun, QStringLiteral("Minimun"));
-        adoStockCode->bind(ui->edtMinLevel, QStringLiteral("MinLevel"));
+        bindMoney(adoStockCode, ui->edtMaxLevel, QStringLiteral("MaxLevel"));
+        bindMoney(adoStockCode, ui->edtMinimun, QStringLiteral("Minimun"));
+        bindMoney(adoStockCode, ui->edtMinLevel, QStringLiteral("MinLevel"));
         adoStockCode->bind(ui->edtLeadTime, QStringLiteral("LeadTime"));
         adoStockCode->bind(ui->ckbAN, QStringLiteral("AN"));
     }

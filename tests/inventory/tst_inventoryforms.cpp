@@ -211,6 +211,7 @@ void TestInventoryForms::existingPartKeepsItsNumberAndStaysAfterSaving()
     QCOMPARE(child<QLineEdit>(&form, "edtStockNo")->palette().color(QPalette::Base), QColor(166, 202, 240));
     QVERIFY(child<QLineEdit>(&form, "edtAvgPrice")->isReadOnly());
     QCOMPARE(text(&form, "edtAvgPrice"), QStringLiteral("5.00"));
+    QCOMPARE(text(&form, "edtMinimun"), QStringLiteral("5.00"));
     QCOMPARE(child<QComboBox>(&form, "cmbAttrGroup")->currentText(), QStringLiteral("Bearings"));
     QVERIFY(!child<QCheckBox>(&form, "ckbAN")->isChecked());
 
