@@ -360,3 +360,48 @@ bool assetHasMeters(QSqlDatabase db, const QString &assetNo)
 }
 
 } // namespace WorkOrderRules
+
+// ---- many orders at once (PM generation)
+namespace WorkOrderRules
+{
+
+QStringList NextWorkOrderNos(QSqlDatabase db, int count)
+{
+    QStringList numbers;
+    if (count <= 0)
+        return numbers;
+    const qlonglong first = NextWorkOrderNo(db).toLongLong();
+    numbers.reserve(count);
+    for (int i = 0; i < count; ++i)
+        numbers << formatWorkOrderNo(first + i);
+    return numbers;
+}
+
+void RecordNewOrdersStatus(QSqlDatabase db, const QStringList &workOrderNos, int status,
+                           const QString &employeeNo, const QDate &today)
+{
+    if (workOrderNos.isEmpty())
+        return;
+    Dialect::forDatabase(db)->lockCounter(db, QStringLiteral("wo_WOStatusAudit.ID"));
+    const qlonglong first = NextStatusAuditId(db, today).left(8).toLongLong();
+    const QString year = QString::number(today.year() % 100).rightJustified(2, QLatin1Char('0'));
+    const QVariant day = DbTime::value(today);
+    const QVariant employee = textOrNull(employeeNo);
+    constexpr int Chunk = 200;
+    for (int start = 0; start < workOrderNos.size(); start += Chunk) {
+        const int end = std::min<int>(start + Chunk, workOrderNos.size());
+        QStringList marks;
+        QVariantList values;
+        for (int i = start; i < end; ++i) {
+            marks << QStringLiteral("(?, ?, ?, ?, ?)");
+            values << QString::number(first + i).rightJustified(8, QLatin1Char('0')) + year << workOrderNos.at(i)
+                   << status << day << employee;
+        }
+        execPositional(db,
+                       QStringLiteral("INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) VALUES ") +
+                           marks.join(QStringLiteral(", ")),
+                       values);
+    }
+}
+
+} // namespace WorkOrderRules

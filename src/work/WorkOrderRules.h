@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -131,4 +132,14 @@ QString meterType(QSqlDatabase db, const QString &meterNo);
 // Whether an asset has meters (the "Meter Reading" button of a closing order).
 bool assetHasMeters(QSqlDatabase db, const QString &assetNo);
 
+} // namespace WorkOrderRules
+
+// ---- many orders at once (PM generation)
+namespace WorkOrderRules
+{
+// `count` consecutive numbers from NextWorkOrderNo. Call after lockCounter(numberCounter()).
+QStringList NextWorkOrderNos(QSqlDatabase db, int count);
+// One status-history row per order, with consecutive identifiers, in a few multi-row statements.
+void RecordNewOrdersStatus(QSqlDatabase db, const QStringList &workOrderNos, int status,
+                           const QString &employeeNo, const QDate &today);
 } // namespace WorkOrderRules
