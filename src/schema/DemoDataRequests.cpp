@@ -77,6 +77,16 @@ void fill(QSqlDatabase db)
     qlonglong audit = highest(db, QStringLiteral("SELECT ID FROM wo_WOStatusAudit"), 8);
     qlonglong number = highest(db, QStringLiteral("SELECT RequestNo FROM wo_WORequest"));
     auto ten = [](qlonglong n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); };
+    // The order's status history: an eight-digit sequence and the two-digit year; DT holds the date only.
+    auto history = [&](const QVariant &orderNo, int status, const QDate &day) {
+        exec(db,
+             QStringLiteral(
+                 "INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) VALUES (?, ?, ?, ?, ?)"),
+             {QStringLiteral("%1%2")
+                  .arg(++audit, 8, 10, QLatin1Char('0'))
+                  .arg(day.year() % 100, 2, 10, QLatin1Char('0')),
+              orderNo, status, DbTime::value(day), QStringLiteral("T001")});
+    };
 
     for (const Request &r : kRequests) {
         const QString no = ten(++number);
@@ -121,6 +131,7 @@ void fill(QSqlDatabase db)
               asset, r.location, r.requester, no, needed, QStringLiteral("T001"), r.trade});
         exec(db, QStringLiteral("UPDATE wo_WORequest SET WorkOrderNo = ? WHERE RequestNo = ?"),
              {orderNo, no});
+        history(orderNo, 1, QDate::currentDate().addDays(-r.receivedDaysAgo));
 
         if (r.fate == Request::ConvertedClosed) {
             const QDate done = QDate::currentDate().addDays(-r.receivedDaysAgo + 2);
@@ -131,13 +142,7 @@ void fill(QSqlDatabase db)
                 {DbTime::value(QDateTime(done, QTime(9, 0))), DbTime::value(QDateTime(done, QTime(11, 30))),
                  QStringLiteral("T001"),
                  QStringLiteral("Replaced the fan bearings and balanced the impeller."), orderNo});
-            exec(db,
-                 QStringLiteral(
-                     "INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) VALUES (?, ?, 2, ?, ?)"),
-                 {QStringLiteral("%1%2")
-                      .arg(++audit, 8, 10, QLatin1Char('0'))
-                      .arg(done.year() % 100, 2, 10, QLatin1Char('0')),
-                  orderNo, DbTime::value(done), QStringLiteral("T001")});
+            history(orderNo, 2, done);
         }
     }
 }
