@@ -134,6 +134,24 @@ QString taskOfOccurrence(const Schedule &s, QVector<ExtraTaskState> &extras)
     return task;
 }
 
+// "INSERT … VALUES " followed by one row of placeholders per `width` values, every value bound.
+SqlStatement multiRowInsert(const QString &head, int width, const QVariantList &values)
+{
+    SqlStatement st(head);
+    QString rows;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString name = QStringLiteral(":v%1").arg(i);
+        if (i % width == 0)
+            rows += i == 0 ? QStringLiteral("(") : QStringLiteral("), (");
+        else
+            rows += QStringLiteral(", ");
+        rows += name;
+        st.bind(name, values.at(i));
+    }
+    st += rows + QLatin1Char(')');
+    return st;
+}
+
 void checkProgress(const Progress &progress, int done, int total)
 {
     if (progress && !progress(done, total))
@@ -168,15 +186,13 @@ void writeOccurrences(QSqlDatabase db, const Tables &t, const QVector<Occurrence
                       const Progress &progress, int progressBase, int total)
 {
     const QStringList columns = occurrenceColumns() + extraColumns;
-    const QString rowMarks = QLatin1Char('(') +
-                             QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                             QLatin1Char(')');
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
                              .arg(QLatin1String(t.occurrences), columns.join(QStringLiteral(", ")));
-    constexpr int Chunk = 200;
+    // A few rows per statement: the SQLite driver matches every bound value by name, so a statement's
+    // cost grows with the square of its values.
+    constexpr int Chunk = 16;
     for (int start = 0; start < occurrences.size(); start += Chunk) {
         const int end = std::min<int>(start + Chunk, occurrences.size());
-        QStringList marks;
         QVariantList values;
         for (int i = start; i < end; ++i) {
             const Occurrence &o = occurrences.at(i);
@@ -189,9 +205,8 @@ void writeOccurrences(QSqlDatabase db, const Tables &t, const QVector<Occurrence
                    << dateValue(s.actualComp) << intOrNull(s.trade);
             if (extraValues)
                 values += extraValues(i, o);
-            marks << rowMarks;
         }
-        execPositional(db, head + marks.join(QStringLiteral(", ")), values);
+        execStatement(db, multiRowInsert(head, columns.size(), values));
         checkProgress(progress, progressBase + end, total);
     }
 }
@@ -211,7 +226,8 @@ QVector<Occurrence> runPass(QSqlDatabase db, const Tables &t, const QDate &from,
                        "NextDate = :next, ActualCompDate = :actual WHERE PMNo = :no")
             .arg(QLatin1String(t.schedules));
     const QString updateExtra =
-        QStringLiteral("UPDATE %1 SET MScount = :scount, MPMCounter = :counter WHERE MPmID = :id")
+        QStringLiteral(
+            "UPDATE %1 SET MScount = :scount, MPMCounter = :counter WHERE MPMNo = :no AND MPmID = :id")
             .arg(QLatin1String(t.extraTasks));
     QVector<ExtraTaskState> none;
     for (int i = 0; i < schedules.size(); ++i) {
@@ -234,6 +250,7 @@ QVector<Occurrence> runPass(QSqlDatabase db, const Tables &t, const QDate &from,
                 execStatement(db, SqlStatement(updateExtra)
                                       .bind(QStringLiteral(":scount"), e.scount)
                                       .bind(QStringLiteral(":counter"), e.pmCounter)
+                                      .bind(QStringLiteral(":no"), e.pmNo)
                                       .bind(QStringLiteral(":id"), e.id));
             }
         }

@@ -86,19 +86,20 @@ void RecordStatusChange(QSqlDatabase db, const QString &workOrderNo, int status,
 {
     Dialect::forDatabase(db)->lockCounter(db, QStringLiteral("wo_WOStatusAudit.ID"));
     execStatement(db, SqlStatement("INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) "
-                         "VALUES (:id, :wo, :st, :dt, :emp)")
-                .bind(QStringLiteral(":id"), NextStatusAuditId(db, today))
-                .bind(QStringLiteral(":wo"), workOrderNo)
-                .bind(QStringLiteral(":st"), status)
-                .bind(QStringLiteral(":dt"), DbTime::value(today))
-                .bind(QStringLiteral(":emp"), textOrNull(employeeNo)));
+                                   "VALUES (:id, :wo, :st, :dt, :emp)")
+                          .bind(QStringLiteral(":id"), NextStatusAuditId(db, today))
+                          .bind(QStringLiteral(":wo"), workOrderNo)
+                          .bind(QStringLiteral(":st"), status)
+                          .bind(QStringLiteral(":dt"), DbTime::value(today))
+                          .bind(QStringLiteral(":emp"), textOrNull(employeeNo)));
 }
 
 void RecordCancellation(TransactionGuard &tx, QSqlDatabase db, const QString &workOrderNo,
                         const QString &employeeNo, const QDate &today)
 {
     tx.trySavepoint([&] {
-        execStatement(db, SqlStatement("INSERT INTO wo_WOCancel (CLWONo, CLEmpNo, CLDate) VALUES (:wo, :emp, :dt)")
+        execStatement(
+            db, SqlStatement("INSERT INTO wo_WOCancel (CLWONo, CLEmpNo, CLDate) VALUES (:wo, :emp, :dt)")
                     .bind(QStringLiteral(":wo"), workOrderNo)
                     .bind(QStringLiteral(":emp"), textOrNull(employeeNo))
                     .bind(QStringLiteral(":dt"), DbTime::value(today)));
@@ -110,12 +111,13 @@ bool cancellationBlockedByActualSchedule(QSqlDatabase db, const QString &pmType,
     if (pmNo.isEmpty())
         return false;
     if (pmType == QLatin1String("1"))
-        return execStatement(db,
+        return execStatement(
+                   db,
                    SqlStatement("SELECT TypePMgen FROM pm_PMSchedule WHERE PMNo = :no AND TypePMgen = '2'")
                        .bind(QStringLiteral(":no"), pmNo))
             .next();
     return execStatement(db, SqlStatement("SELECT PMType FROM pm_PMMeters WHERE MeterNo = :no AND PMType = 1")
-                       .bind(QStringLiteral(":no"), pmNo))
+                                 .bind(QStringLiteral(":no"), pmNo))
         .next();
 }
 
@@ -129,7 +131,7 @@ double downTimeHours(const QDateTime &start, const QDateTime &end)
 std::optional<double> readingAtGeneration(QSqlDatabase db, const QString &meterNo)
 {
     const QVariant v = firstValue(db, SqlStatement("SELECT MAX(Reading) FROM pm_readings WHERE MeterNo = :no")
-                                     .bind(QStringLiteral(":no"), meterNo));
+                                          .bind(QStringLiteral(":no"), meterNo));
     if (v.isNull())
         return std::nullopt;
     return v.toDouble();
@@ -150,15 +152,16 @@ void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order)
     const QDate end = order.actualEnd.date();
     if (order.pmType == QLatin1String("1")) {
         QSqlQuery s = execStatement(db, SqlStatement("SELECT FreqUnits, Frequency FROM pm_PMSchedule "
-                                           "WHERE TypePMgen = '2' AND PMNo = :no")
-                                  .bind(QStringLiteral(":no"), order.pmNo));
+                                                     "WHERE TypePMgen = '2' AND PMNo = :no")
+                                            .bind(QStringLiteral(":no"), order.pmNo));
         if (!s.next())
             return;
         QVariant next = nullText();
         if (!s.value(0).isNull() && !s.value(1).isNull() && end.isValid())
             next = DbTime::value(end.addDays(qlonglong(s.value(0).toInt()) * s.value(1).toInt()));
         s.finish();
-        execStatement(db,
+        execStatement(
+            db,
             SqlStatement("UPDATE pm_PMSchedule SET ActualCompDate = :done, NextDate = :next WHERE PMNo = :no")
                 .bind(QStringLiteral(":done"), DbTime::value(end))
                 .bind(QStringLiteral(":next"), next)
@@ -166,10 +169,10 @@ void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order)
         return;
     }
 
-    QSqlQuery m =
-        execStatement(db, SqlStatement("SELECT IncFreq, TimeBased, FreqUnits, Frequency, PeriodDays FROM pm_PMMeters "
-                             "WHERE MeterNo = :no AND PMType = 1")
-                    .bind(QStringLiteral(":no"), order.pmNo));
+    QSqlQuery m = execStatement(
+        db, SqlStatement("SELECT IncFreq, TimeBased, FreqUnits, Frequency, PeriodDays FROM pm_PMMeters "
+                         "WHERE MeterNo = :no AND PMType = 1")
+                .bind(QStringLiteral(":no"), order.pmNo));
     if (!m.next())
         return;
     const double reading = order.meterReading.value_or(0.0);
@@ -199,16 +202,17 @@ void UpdatePmSourceAtClose(QSqlDatabase db, const ClosedPreventiveOrder &order)
     if (timeBased && end.isValid()) {
         // Each extra task falls due its own number of intervals after the completion.
         QSqlQuery rows = execStatement(db, SqlStatement("SELECT Mpmid, MSeq FROM pm_MultiplePMMeter "
-                                              "WHERE MPMNo = :no AND NextDate IS NOT NULL")
-                                     .bind(QStringLiteral(":no"), order.pmNo));
+                                                        "WHERE MPMNo = :no AND NextDate IS NOT NULL")
+                                               .bind(QStringLiteral(":no"), order.pmNo));
         QVector<std::pair<qlonglong, int>> extra;
         while (rows.next())
             extra.append({rows.value(0).toLongLong(), toInt(rows.value(1))});
         rows.finish();
         for (const auto &row : extra)
-            execStatement(db, SqlStatement("UPDATE pm_MultiplePMMeter SET NextDate = :nd WHERE Mpmid = :id")
-                        .bind(QStringLiteral(":nd"), DbTime::value(end.addDays(freqDays * row.second)))
-                        .bind(QStringLiteral(":id"), row.first));
+            execStatement(db,
+                          SqlStatement("UPDATE pm_MultiplePMMeter SET NextDate = :nd WHERE Mpmid = :id")
+                              .bind(QStringLiteral(":nd"), DbTime::value(end.addDays(freqDays * row.second)))
+                              .bind(QStringLiteral(":id"), row.first));
     }
 }
 
@@ -261,7 +265,8 @@ QString downTimeText(const QDateTime &start, const QDateTime &end)
 
 std::pair<QDateTime, QDateTime> actualDatesFromLabour(QSqlDatabase db, const QString &workOrderNo)
 {
-    QSqlQuery q = execStatement(db, SqlStatement("SELECT MIN(StartDate), MAX(EndDate) FROM base_workorderlabor "
+    QSqlQuery q =
+        execStatement(db, SqlStatement("SELECT MIN(StartDate), MAX(EndDate) FROM base_workorderlabor "
                                        "WHERE WorkorderNo = :no")
                               .bind(QStringLiteral(":no"), workOrderNo));
     if (!q.next())
@@ -272,7 +277,7 @@ std::pair<QDateTime, QDateTime> actualDatesFromLabour(QSqlDatabase db, const QSt
 void ReopenOrder(QSqlDatabase db, const QString &workOrderNo, const QString &employeeNo, const QDate &today)
 {
     execStatement(db, SqlStatement("UPDATE base_workorders SET WorkStatus = 1 WHERE WorkorderNo = :no")
-                .bind(QStringLiteral(":no"), workOrderNo));
+                          .bind(QStringLiteral(":no"), workOrderNo));
     RecordStatusChange(db, workOrderNo, StatusNew, employeeNo, today);
 }
 
@@ -291,7 +296,8 @@ Refusal assignmentRefusal(const QString &employeeNo, const QDateTime &start, con
 
 void insertAssignment(QSqlDatabase db, const QString &workOrderNo, const Assignment &a)
 {
-    execStatement(db,
+    execStatement(
+        db,
         SqlStatement("INSERT INTO wo_AssignTo (WONo, EmpNo, StartDate, EndDate) VALUES (:wo, :emp, :s, :e)")
             .bind(QStringLiteral(":wo"), workOrderNo)
             .bind(QStringLiteral(":emp"), textOrNull(a.employeeNo))
@@ -301,17 +307,18 @@ void insertAssignment(QSqlDatabase db, const QString &workOrderNo, const Assignm
 
 void deleteAssignment(QSqlDatabase db, qlonglong assId)
 {
-    execStatement(db, SqlStatement("DELETE FROM wo_AssignTo WHERE AssId = :id").bind(QStringLiteral(":id"), assId));
+    execStatement(
+        db, SqlStatement("DELETE FROM wo_AssignTo WHERE AssId = :id").bind(QStringLiteral(":id"), assId));
 }
 
 QVector<Assignment> assignments(QSqlDatabase db, const QString &workOrderNo)
 {
-    QSqlQuery q =
-        execStatement(db, SqlStatement("SELECT AssignTo.AssId, AssignTo.EmpNo, employees.FirstName, "
-                             "AssignTo.StartDate, AssignTo.EndDate FROM wo_AssignTo AssignTo "
-                             "LEFT JOIN base_employees employees ON AssignTo.EmpNo = employees.EmployeeNO "
-                             "WHERE AssignTo.WONo = :no ORDER BY AssignTo.AssId")
-                    .bind(QStringLiteral(":no"), workOrderNo));
+    QSqlQuery q = execStatement(
+        db, SqlStatement("SELECT AssignTo.AssId, AssignTo.EmpNo, employees.FirstName, "
+                         "AssignTo.StartDate, AssignTo.EndDate FROM wo_AssignTo AssignTo "
+                         "LEFT JOIN base_employees employees ON AssignTo.EmpNo = employees.EmployeeNO "
+                         "WHERE AssignTo.WONo = :no ORDER BY AssignTo.AssId")
+                .bind(QStringLiteral(":no"), workOrderNo));
     QVector<Assignment> rows;
     while (q.next())
         rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
@@ -323,7 +330,8 @@ void writeAssignments(QSqlDatabase db, const QString &workOrderNo, const QVector
 {
     if (rows.isEmpty())
         return;
-    execStatement(db,
+    execStatement(
+        db,
         SqlStatement("DELETE FROM wo_AssignTo WHERE WONo = :no").bind(QStringLiteral(":no"), workOrderNo));
     for (const Assignment &a : rows)
         insertAssignment(db, workOrderNo, a);
@@ -333,7 +341,8 @@ bool meterShowsReadings(QSqlDatabase db, const QString &pmType, const QString &p
 {
     if (pmNo.isEmpty() || pmType.trimmed() != QLatin1String("2"))
         return false;
-    QSqlQuery q = execStatement(db, SqlStatement("SELECT MeterType, PMType FROM pm_PMMeters WHERE MeterNo = :no")
+    QSqlQuery q =
+        execStatement(db, SqlStatement("SELECT MeterType, PMType FROM pm_PMMeters WHERE MeterNo = :no")
                               .bind(QStringLiteral(":no"), pmNo));
     if (!q.next())
         return false;
@@ -345,7 +354,7 @@ QString meterType(QSqlDatabase db, const QString &meterNo)
     if (meterNo.isEmpty())
         return {};
     return firstValue(db, SqlStatement("SELECT MeterType FROM pm_PMMeters WHERE MeterNo = :no")
-                         .bind(QStringLiteral(":no"), meterNo))
+                              .bind(QStringLiteral(":no"), meterNo))
         .toString()
         .trimmed();
 }
@@ -355,7 +364,7 @@ bool assetHasMeters(QSqlDatabase db, const QString &assetNo)
     if (assetNo.isEmpty())
         return false;
     return firstValue(db, SqlStatement("SELECT COUNT(AssetNo) FROM pm_PMMeters WHERE AssetNo = :no")
-                         .bind(QStringLiteral(":no"), assetNo))
+                              .bind(QStringLiteral(":no"), assetNo))
                .toInt() > 0;
 }
 
@@ -387,20 +396,24 @@ void RecordNewOrdersStatus(QSqlDatabase db, const QStringList &workOrderNos, int
     const QString year = QString::number(today.year() % 100).rightJustified(2, QLatin1Char('0'));
     const QVariant day = DbTime::value(today);
     const QVariant employee = textOrNull(employeeNo);
-    constexpr int Chunk = 200;
+    // A few rows per statement: the SQLite driver matches every bound value by name, so a statement's
+    // cost grows with the square of its values.
+    constexpr int Chunk = 40;
     for (int start = 0; start < workOrderNos.size(); start += Chunk) {
         const int end = std::min<int>(start + Chunk, workOrderNos.size());
-        QStringList marks;
-        QVariantList values;
+        SqlStatement st("INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) VALUES ");
         for (int i = start; i < end; ++i) {
-            marks << QStringLiteral("(?, ?, ?, ?, ?)");
-            values << QString::number(first + i).rightJustified(8, QLatin1Char('0')) + year << workOrderNos.at(i)
-                   << status << day << employee;
+            const QString n = QString::number(i - start);
+            st += QStringLiteral("%1(:id%2, :wo%2, :st%2, :dt%2, :emp%2)")
+                      .arg(i == start ? QString() : QStringLiteral(", "), n);
+            st.bind(QStringLiteral(":id") + n,
+                    QString::number(first + i).rightJustified(8, QLatin1Char('0')) + year)
+                .bind(QStringLiteral(":wo") + n, workOrderNos.at(i))
+                .bind(QStringLiteral(":st") + n, status)
+                .bind(QStringLiteral(":dt") + n, day)
+                .bind(QStringLiteral(":emp") + n, employee);
         }
-        execPositional(db,
-                       QStringLiteral("INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) VALUES ") +
-                           marks.join(QStringLiteral(", ")),
-                       values);
+        execStatement(db, st);
     }
 }
 
