@@ -1,9 +1,11 @@
 #include "core/BlankDateEdit.h"
 #include "core/DbTime.h"
 #include "core/FormRegistry.h"
+#include "core/PasswordHash.h"
 #include "core/RColComboBox.h"
 #include "core/TransactionGuard.h"
 #include "core/unt_DataModule.h"
+#include "core/unt_FrmMain.h"
 #include "core/unt_ShowMessage.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
@@ -109,6 +111,7 @@ class TestWorkRequests : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { PasswordHash::useMinimalCostForTests(); }
     void cleanup() { TestDb::destroyDataModule(); }
 
     void requestRules_data();
@@ -131,6 +134,8 @@ private slots:
     void listShowsOpenRequestsNewOnesOrASearch();
     void printedSheetCarriesTheRequest_data() { engineData(); }
     void printedSheetCarriesTheRequest();
+    void mainFormOpensTheListAndItsBannerTheNewRequests_data() { engineData(); }
+    void mainFormOpensTheListAndItsBannerTheNewRequests();
 
 private:
     static void engineData()
@@ -578,6 +583,37 @@ void TestWorkRequests::printedSheetCarriesTheRequest()
         QVERIFY2(text.contains(QLatin1String(expected)), expected);
     // The problem is cut to three lines.
     QVERIFY(!text.contains("LASTWORDS"));
+}
+
+void TestWorkRequests::mainFormOpensTheListAndItsBannerTheNewRequests()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = start(engine);
+    addOrder(db, "0000000010", 1);
+    addRequest(db, "0000000001", 1);
+    addRequest(db, "0000000002", 8, {{"WorkOrderNo", "0000000010"}});
+    addRequest(db, "0000000003", 4);
+    QVERIFY(dm->VerifyUser("admin", TestDb::adminPassword()));
+    RecordingPresenter rec;
+    QStringList rows;
+    bool newOnly = true;
+    rec.onDialog = [&](QDialog *d) {
+        auto *list = qobject_cast<TFrmWorkOrderRequestList *>(d);
+        if (list) {
+            newOnly = list->openRequestsOnly();
+            rows = gridColumn(list->grid(), "RequestNo");
+        }
+        return int(QDialog::Rejected);
+    };
+    TFrmMain main;
+    main.btnWorkRequestClick();
+    QCOMPARE(rec.dialogNames.value(0), QString("FrmWorkOrderRequestList"));
+    QVERIFY(!newOnly);
+    QCOMPARE(rows, (QStringList{"0000000001", "0000000002", "0000000003"}));
+    main.lbAllowToWo_GenClick();
+    QCOMPARE(rec.dialogNames.value(1), QString("FrmWorkOrderRequestList"));
+    QVERIFY(newOnly);
+    QCOMPARE(rows, QStringList{"0000000001"});
 }
 
 QTEST_MAIN(TestWorkRequests)
