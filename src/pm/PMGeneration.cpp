@@ -1,5 +1,6 @@
 #include "PMGeneration.h"
 
+#include "PMBatchInsert.h"
 #include "PMScheduleRules.h"
 
 #include "core/DbTime.h"
@@ -134,24 +135,6 @@ QString taskOfOccurrence(const Schedule &s, QVector<ExtraTaskState> &extras)
     return task;
 }
 
-// "INSERT … VALUES " followed by one row of placeholders per `width` values, every value bound.
-SqlStatement multiRowInsert(const QString &head, int width, const QVariantList &values)
-{
-    SqlStatement st(head);
-    QString rows;
-    for (int i = 0; i < values.size(); ++i) {
-        const QString name = QStringLiteral(":v%1").arg(i);
-        if (i % width == 0)
-            rows += i == 0 ? QStringLiteral("(") : QStringLiteral("), (");
-        else
-            rows += QStringLiteral(", ");
-        rows += name;
-        st.bind(name, values.at(i));
-    }
-    st += rows + QLatin1Char(')');
-    return st;
-}
-
 void checkProgress(const Progress &progress, int done, int total)
 {
     if (progress && !progress(done, total))
@@ -179,36 +162,41 @@ const QStringList &occurrenceColumns()
     return columns;
 }
 
-// Appends the occurrences in multi-row statements; `extra` adds the columns only one table has.
+// Appends the occurrences; `extraValues` gives the columns only one table has.
 void writeOccurrences(QSqlDatabase db, const Tables &t, const QVector<Occurrence> &occurrences,
                       const QStringList &extraColumns,
                       const std::function<QVariantList(int index, const Occurrence &)> &extraValues,
                       const Progress &progress, int progressBase, int total)
 {
-    const QStringList columns = occurrenceColumns() + extraColumns;
-    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
-                             .arg(QLatin1String(t.occurrences), columns.join(QStringLiteral(", ")));
-    // A few rows per statement: the SQLite driver matches every bound value by name, so a statement's
-    // cost grows with the square of its values.
-    constexpr int Chunk = 16;
-    for (int start = 0; start < occurrences.size(); start += Chunk) {
-        const int end = std::min<int>(start + Chunk, occurrences.size());
-        QVariantList values;
-        for (int i = start; i < end; ++i) {
-            const Occurrence &o = occurrences.at(i);
-            const Schedule &s = o.s;
-            const bool actualKind = s.kind == QLatin1String("2");
-            values << s.pmNo << s.pmName << textOrNull(o.task) << textOrNull(s.assetNo)
-                   << textOrNull(s.locationNo) << dateValue(s.startDate) << dateValue(s.targetStart)
-                   << dateValue(s.targetComp) << dateValue(actualKind ? QDate() : s.nextDate) << s.kind
-                   << textOrNull(s.typePM) << s.pmCounter << s.periodDays << s.frequency
-                   << dateValue(s.actualComp) << intOrNull(s.trade);
-            if (extraValues)
-                values += extraValues(i, o);
-        }
-        execStatement(db, multiRowInsert(head, columns.size(), values));
-        checkProgress(progress, progressBase + end, total);
+    PMBatchInsert insert(db, QLatin1String(t.occurrences), occurrenceColumns() + extraColumns);
+    for (int i = 0; i < occurrences.size(); ++i) {
+        const Occurrence &o = occurrences.at(i);
+        const Schedule &s = o.s;
+        const bool actualKind = s.kind == QLatin1String("2");
+        QVariantList row{s.pmNo,
+                         s.pmName,
+                         textOrNull(o.task),
+                         textOrNull(s.assetNo),
+                         textOrNull(s.locationNo),
+                         dateValue(s.startDate),
+                         dateValue(s.targetStart),
+                         dateValue(s.targetComp),
+                         dateValue(actualKind ? QDate() : s.nextDate),
+                         s.kind,
+                         textOrNull(s.typePM),
+                         s.pmCounter,
+                         s.periodDays,
+                         s.frequency,
+                         dateValue(s.actualComp),
+                         intOrNull(s.trade)};
+        if (extraValues)
+            row += extraValues(i, o);
+        insert.add(row);
+        if (i % 500 == 499)
+            checkProgress(progress, progressBase + i + 1, total);
     }
+    insert.finish();
+    checkProgress(progress, progressBase + int(occurrences.size()), total);
 }
 
 // The pass: reads the due schedules, walks them, writes back the advanced state and the occurrences.

@@ -398,7 +398,7 @@ void RecordNewOrdersStatus(QSqlDatabase db, const QStringList &workOrderNos, int
     const QVariant employee = textOrNull(employeeNo);
     // A few rows per statement: the SQLite driver matches every bound value by name, so a statement's
     // cost grows with the square of its values.
-    constexpr int Chunk = 40;
+    constexpr int Chunk = 8;
     for (int start = 0; start < workOrderNos.size(); start += Chunk) {
         const int end = std::min<int>(start + Chunk, workOrderNos.size());
         SqlStatement st("INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) VALUES ");
