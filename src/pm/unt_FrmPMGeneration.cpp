@@ -17,8 +17,8 @@
 namespace
 {
 
-const char *const UpperKinds = " WHERE TypePMgen IN ('1', '3', '4', '5')";
-const char *const LowerKinds = " WHERE TypePMgen = '2'";
+const char *const UpperKinds = " WHERE g.TypePMgen IN ('1', '3', '4', '5')";
+const char *const LowerKinds = " WHERE g.TypePMgen = '2'";
 
 QString dayText(const QDate &d)
 {
@@ -138,12 +138,13 @@ std::function<bool(int, int)> TFrmPMGeneration::progressOf(QProgressDialog &dial
 
 void TFrmPMGeneration::showRows(const char *table, bool generated)
 {
-    const QString columns =
-        QStringLiteral("SELECT PMNo, PMName, PMWONo, PMWOraise, ChecklistNo, AssetNo, "
-                       "PhyLocationNo, StartDate, TargetStartdate, TargetCompDate, NextDate "
-                       "FROM %1");
+    // The raised flag in words, as the schedule list shows its active flag.
+    const QString columns = QStringLiteral(
+        "SELECT g.PMNo, g.PMName, g.PMWONo, y.Description AS PMWOraise, g.ChecklistNo, "
+        "g.AssetNo, g.PhyLocationNo, g.StartDate, g.TargetStartdate, g.TargetCompDate, g.NextDate "
+        "FROM %1 g LEFT JOIN dict_YesNo y ON y.Num = g.PMWOraise");
     const QString order =
-        generated ? QStringLiteral(" ORDER BY ID") : QStringLiteral(" ORDER BY PMNo, TargetStartdate");
+        generated ? QStringLiteral(" ORDER BY g.ID") : QStringLiteral(" ORDER BY g.PMNo, g.TargetStartdate");
     const QString select = columns.arg(QLatin1String(table));
     ui->DBGridEh1->open(SqlStatement(select + QLatin1String(UpperKinds) + order));
     ui->DBGridEh2->open(SqlStatement(select + QLatin1String(LowerKinds) + order));
