@@ -5,14 +5,17 @@
 
 #include <memory>
 
-QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool forwardOnly)
+namespace
+{
+
+// Prepares, binds and runs; a statement that fails inside a transaction is kept until it ends.
+template <class Bind> QSqlQuery run(QSqlDatabase db, const QString &sql, bool forwardOnly, Bind bind)
 {
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
-    bool ok = q.prepare(statement.sql);
+    bool ok = q.prepare(sql);
     if (ok) {
-        for (const auto &b : statement.bindings)
-            q.bindValue(b.first, b.second);
+        bind(q);
         ok = q.exec();
     }
     if (!ok) {
@@ -21,6 +24,24 @@ QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool for
         throw error;
     }
     return q;
+}
+
+} // namespace
+
+QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool forwardOnly)
+{
+    return run(db, statement.sql, forwardOnly, [&statement](QSqlQuery &q) {
+        for (const auto &b : statement.bindings)
+            q.bindValue(b.first, b.second);
+    });
+}
+
+QSqlQuery execPositional(QSqlDatabase db, const QString &sql, const QVariantList &values)
+{
+    return run(db, sql, true, [&values](QSqlQuery &q) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+    });
 }
 
 QVariant firstValue(QSqlDatabase db, const SqlStatement &statement)

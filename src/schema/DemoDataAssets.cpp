@@ -4,6 +4,7 @@
 #include "../core/DbTime.h"
 #include "../core/Money.h"
 #include "../core/Settings.h"
+#include "../core/SqlExec.h"
 
 #include <QDate>
 #include <QDir>
@@ -16,24 +17,19 @@
 namespace
 {
 
+// A failure names the statement too.
 void exec(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw DbError(DbError::errorText(q.lastError()) + QStringLiteral("\n") + sql.left(200),
-                      q.lastError());
+    try {
+        execPositional(db, sql, values);
+    } catch (const DbError &e) {
+        throw DbError(e.text() + QStringLiteral("\n") + sql.left(200), e.sqlError());
+    }
 }
 
 QVariant first(QSqlDatabase db, const QString &sql)
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw DbError(q.lastError());
-    return q.next() ? q.value(0) : QVariant();
+    return firstValue(db, SqlStatement(sql));
 }
 
 QVariant daysAgo(int days, int hour = 8)

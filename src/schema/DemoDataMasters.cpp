@@ -1,24 +1,12 @@
 #include "DemoDataMasters.h"
 
-#include "../core/DbError.h"
+#include "../core/SqlExec.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 
 namespace
 {
-
-void exec(QSqlDatabase db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw DbError(q.lastError());
-}
 
 struct Task {
     const char *number, *name;
@@ -44,10 +32,11 @@ void fill(QSqlDatabase db)
         {"JP-CMP", "Compressor service", "Change oil and filters, check belts and the safety valve."},
     };
     for (const auto &p : plans)
-        exec(db,
-             QStringLiteral(
-                 "INSERT INTO dict_jobplan (Job_Plan_No, Job_Plan_Name, Job_Plan_Desc) VALUES (?, ?, ?)"),
-             {p[0], p[1], p[2]});
+        execPositional(
+            db,
+            QStringLiteral(
+                "INSERT INTO dict_jobplan (Job_Plan_No, Job_Plan_Name, Job_Plan_Desc) VALUES (?, ?, ?)"),
+            {p[0], p[1], p[2]});
 
     const char *safety[][3] = {
         {"SI-LOTO", "Lock-out / tag-out",
@@ -57,10 +46,11 @@ void fill(QSqlDatabase db)
         {"SI-PRES", "Stored pressure", "Vent the receiver and lines to zero before opening any connection."},
     };
     for (const auto &s : safety)
-        exec(db,
-             QStringLiteral(
-                 "INSERT INTO dict_safetyins (Safety_Ins_No, Safety_Ins, Safety_Ins_Desc) VALUES (?, ?, ?)"),
-             {s[0], s[1], s[2]});
+        execPositional(
+            db,
+            QStringLiteral(
+                "INSERT INTO dict_safetyins (Safety_Ins_No, Safety_Ins, Safety_Ins_Desc) VALUES (?, ?, ?)"),
+            {s[0], s[1], s[2]});
 
     const QVector<Task> tasks = {
         {"PM-PUMP-M",
@@ -101,30 +91,34 @@ void fill(QSqlDatabase db)
         for (const auto &s : safety)
             if (qstrcmp(s[0], t.safety) == 0)
                 desc = QString::fromUtf8(s[2]);
-        exec(db,
-             QStringLiteral(
-                 "INSERT INTO pm_PMChecklist (ChecklistNo, CheckListName, EstimatedLaborHours, SafetyNo, "
-                 "SafetyDesc) VALUES (?, ?, ?, ?, ?)"),
-             {t.number, t.name, t.hours, t.safety, desc});
+        execPositional(
+            db,
+            QStringLiteral(
+                "INSERT INTO pm_PMChecklist (ChecklistNo, CheckListName, EstimatedLaborHours, SafetyNo, "
+                "SafetyDesc) VALUES (?, ?, ?, ?, ?)"),
+            {t.number, t.name, t.hours, t.safety, desc});
         int seq = 0;
         for (const QString &step : t.steps)
-            exec(db, QStringLiteral("INSERT INTO pm_tasklist (CheckListNo, SqNo, TaskDesc) VALUES (?, ?, ?)"),
-                 {t.number, ++seq, step});
+            execPositional(
+                db, QStringLiteral("INSERT INTO pm_tasklist (CheckListNo, SqNo, TaskDesc) VALUES (?, ?, ?)"),
+                {t.number, ++seq, step});
         for (const QString &person : t.people)
-            exec(db,
-                 QStringLiteral("INSERT INTO pm_checklistassignto (ChecklistNo, EmployeeNo) VALUES (?, ?)"),
-                 {t.number, person});
+            execPositional(
+                db,
+                QStringLiteral("INSERT INTO pm_checklistassignto (ChecklistNo, EmployeeNo) VALUES (?, ?)"),
+                {t.number, person});
         for (const auto &part : t.parts)
-            exec(db,
-                 QStringLiteral("INSERT INTO po_checklistInv (ChecklistNo, PartNo, Qty) VALUES (?, ?, ?)"),
-                 {t.number, part.first, part.second});
+            execPositional(
+                db, QStringLiteral("INSERT INTO po_checklistInv (ChecklistNo, PartNo, Qty) VALUES (?, ?, ?)"),
+                {t.number, part.first, part.second});
     }
 
     const char *boms[][2] = {{"BOM-PUMP", "Feed pump spares"}, {"BOM-CMP", "Compressor service kit"}};
     for (const auto &b : boms)
-        exec(db,
-             QStringLiteral("INSERT INTO dict_partslist (PartsListNo, PartsListDescription) VALUES (?, ?)"),
-             {b[0], b[1]});
+        execPositional(
+            db,
+            QStringLiteral("INSERT INTO dict_partslist (PartsListNo, PartsListDescription) VALUES (?, ?)"),
+            {b[0], b[1]});
     const struct {
         const char *bom, *part, *description;
         int qty;
@@ -137,28 +131,33 @@ void fill(QSqlDatabase db)
         {"BOM-CMP", "BELT-B52", "V-belt B52", 2},
     };
     for (const auto &l : lines)
-        exec(db,
-             QStringLiteral("INSERT INTO dict_partslistdetails (BOMNo, PartsNo, PartsDescription, PartsQty) "
-                            "VALUES (?, ?, ?, ?)"),
-             {l.bom, l.part, l.description, l.qty});
-    exec(db,
-         QStringLiteral("UPDATE base_assets SET PartsListNo = ? WHERE AssetNumber IN ('PMP-101', 'PMP-102')"),
-         {"BOM-PUMP"});
-    exec(db, QStringLiteral("UPDATE base_assets SET PartsListNo = ? WHERE AssetNumber = 'CMP-01'"),
-         {"BOM-CMP"});
+        execPositional(
+            db,
+            QStringLiteral("INSERT INTO dict_partslistdetails (BOMNo, PartsNo, PartsDescription, PartsQty) "
+                           "VALUES (?, ?, ?, ?)"),
+            {l.bom, l.part, l.description, l.qty});
+    execPositional(
+        db,
+        QStringLiteral("UPDATE base_assets SET PartsListNo = ? WHERE AssetNumber IN ('PMP-101', 'PMP-102')"),
+        {"BOM-PUMP"});
+    execPositional(db, QStringLiteral("UPDATE base_assets SET PartsListNo = ? WHERE AssetNumber = 'CMP-01'"),
+                   {"BOM-CMP"});
     // Preventive orders of the demo carry the task of their asset, so the material needs show.
-    exec(db,
-         QStringLiteral("UPDATE base_workorders SET TaskNo = ? WHERE WorkType = 2 AND TaskNo IS NULL "
-                        "AND AssetNo IN ('PMP-101', 'PMP-102')"),
-         {"PM-PUMP-M"});
-    exec(db,
-         QStringLiteral("UPDATE base_workorders SET TaskNo = ? WHERE WorkType = 2 AND TaskNo IS NULL "
-                        "AND AssetNo = 'CMP-01'"),
-         {"PM-CMP-Q"});
-    exec(db,
-         QStringLiteral("UPDATE base_workorders SET TaskNo = ? WHERE WorkType = 2 AND TaskNo IS NULL "
-                        "AND AssetNo = 'BLR-01'"),
-         {"PM-BLR-M"});
+    execPositional(
+        db,
+        QStringLiteral("UPDATE base_workorders SET TaskNo = ? WHERE WorkType = 2 AND TaskNo IS NULL "
+                       "AND AssetNo IN ('PMP-101', 'PMP-102')"),
+        {"PM-PUMP-M"});
+    execPositional(
+        db,
+        QStringLiteral("UPDATE base_workorders SET TaskNo = ? WHERE WorkType = 2 AND TaskNo IS NULL "
+                       "AND AssetNo = 'CMP-01'"),
+        {"PM-CMP-Q"});
+    execPositional(
+        db,
+        QStringLiteral("UPDATE base_workorders SET TaskNo = ? WHERE WorkType = 2 AND TaskNo IS NULL "
+                       "AND AssetNo = 'BLR-01'"),
+        {"PM-BLR-M"});
 }
 
 } // namespace DemoDataMasters
