@@ -424,22 +424,22 @@ Result generate(QSqlDatabase db, const QDate &from, const QDate &to, const QStri
         progress, total - occurrences.size(), total);
 
     if (!occurrences.isEmpty()) {
+        // The received day is bound inside a CASE so that PostgreSQL takes its type from a date column.
         execStatement(
             db,
             SqlStatement(
-                "INSERT INTO base_workorders (WorkorderNo, ProblemDescription, PMTarStartDate, "
+                "INSERT INTO base_workorders (WorkorderNo, DateReceived, ProblemDescription, PMTarStartDate, "
                 "PMTarCompDate, "
                 "PMtype, WorkType, WorkStatus, WorkPriority, WOTrade, PMNo, TaskNo, SafetyNo, SafetyDesc, "
                 "AssetNo, LocationNo) "
-                "SELECT g.PMWONo, g.PMName, g.TargetStartdate, g.TargetCompDate, '1', 2, 1, 1, g.PMWOTrade, "
+                "SELECT g.PMWONo, CASE WHEN 1 = 1 THEN :today ELSE g.TargetStartdate END, g.PMName, "
+                "g.TargetStartdate, g.TargetCompDate, '1', 2, 1, 1, g.PMWOTrade, "
                 "g.PMNo, g.ChecklistNo, c.SafetyNo, c.SafetyDesc, "
                 "CASE WHEN g.TypePM = '1' THEN g.AssetNo END, "
                 "CASE WHEN g.TypePM = '1' THEN a.LocationNo ELSE g.PhyLocationNo END "
                 "FROM pm_PMGenerate g LEFT JOIN pm_PMChecklist c ON c.ChecklistNo = g.ChecklistNo "
-                "LEFT JOIN base_assets a ON a.AssetNumber = g.AssetNo ORDER BY g.ID"));
-        execStatement(db, SqlStatement("UPDATE base_workorders SET DateReceived = :today "
-                                       "WHERE WorkorderNo IN (SELECT PMWONo FROM pm_PMGenerate)")
-                              .bind(QStringLiteral(":today"), dateValue(today)));
+                "LEFT JOIN base_assets a ON a.AssetNumber = g.AssetNo ORDER BY g.ID")
+                .bind(QStringLiteral(":today"), dateValue(today)));
         execStatement(db, SqlStatement("INSERT INTO wo_AssignTo (WONo, EmpNo, StartDate, EndDate) "
                                        "SELECT g.PMWONo, t.EmployeeNo, g.TargetStartdate, g.TargetCompDate "
                                        "FROM pm_PMGenerate g INNER JOIN pm_ChecklistAssignTo t "
