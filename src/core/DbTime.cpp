@@ -68,6 +68,11 @@ QDateTime canonicalDateTime(const QString &s)
 
 } // namespace
 
+bool isStoredText(const QString &s)
+{
+    return s.size() == 19 && s.at(10) == QLatin1Char(' ') && canonicalDateTime(s).isValid();
+}
+
 QDateTime toDateTime(const QVariant &stored)
 {
     if (stored.isNull())

@@ -18,6 +18,8 @@ QDateTime toDateTime(const QVariant &stored);
 QDate toDate(const QVariant &stored);
 // The first moment after the given day, for whole-day ranges: col >= :from AND col < :toNext.
 QVariant dayAfter(const QDate &day);
+// True for text in the stored form "yyyy-MM-dd HH:mm:ss" exactly (how SQLite hands back a date-time).
+bool isStoredText(const QString &s);
 // Called once at start-up, before any date is shown: with TZ unset the C library looks at
 // /etc/localtime again at every local-time conversion (a file check per date of a list or report);
 // naming that file in TZ makes it read once. A TZ the user set is left alone.

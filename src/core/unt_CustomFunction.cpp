@@ -1,6 +1,7 @@
 #include "unt_CustomFunction.h"
 
 #include "DbTime.h"
+#include "WaitCursor.h"
 #include "Money.h"
 #include "Presenter.h"
 #include "RColComboBox.h"
@@ -332,37 +333,16 @@ QString ExcelColumnName(int column)
 namespace
 {
 
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-// The form in which SQLite holds a date-time.
-bool isStoredDateTimeText(const QString &s)
-{
-    static const QRegularExpression canonical(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
-    return s.size() == 19 && canonical.match(s).hasMatch();
-}
-
 ExportCellKind kindOfType(int type, bool *known)
 {
     *known = true;
+    if (IsNumberType(type))
+        return ExportCellKind::Number;
     switch (type) {
     case QMetaType::QDate:
     case QMetaType::QDateTime:
     case QMetaType::QTime:
         return ExportCellKind::Date;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return ExportCellKind::Number;
     case QMetaType::QString:
     case QMetaType::QByteArray:
     case QMetaType::QChar:
@@ -421,7 +401,7 @@ public:
             kind = int(kindOfType(v.metaType().id(), &known));
         }
         if (kind == int(ExportCellKind::Date) ||
-            (kind == int(ExportCellKind::Text) && !v.isNull() && isStoredDateTimeText(v.toString())))
+            (kind == int(ExportCellKind::Text) && !v.isNull() && DbTime::isStoredText(v.toString())))
             return date(ws, row, col, v);
         if (kind == int(ExportCellKind::Number) && !v.isNull()) {
             bool ok = false;
@@ -613,4 +593,23 @@ bool ExportGridWithDialog(QTableView *grid, QWidget *owner)
     if (path.isEmpty())
         return false;
     return ExportGridToExcel(grid, path, owner);
+}
+
+bool IsNumberType(int metaTypeId)
+{
+    switch (metaTypeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -59,6 +59,9 @@ bool IsCurrencyText(const QString &text);
 // Sheet column name by position from 1: 1 "A", 26 "Z", 27 "AA", 52 "AZ", 53 "BA", 703 "AAA".
 QString ExcelColumnName(int column);
 
+// Whole and decimal numbers among the field types a query reports (QMetaType ids).
+bool IsNumberType(int metaTypeId);
+
 // How a grid column is written to a sheet.
 enum class ExportCellKind { Text, Number, Date };
 

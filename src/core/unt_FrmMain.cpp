@@ -6,6 +6,7 @@
 #include "FormRegistry.h"
 #include "Presenter.h"
 #include "Settings.h"
+#include "WaitCursor.h"
 #include "ui_unt_FrmMain.h"
 #include "unt_ControlLanguage.h"
 #include "unt_DataModule.h"
@@ -25,12 +26,6 @@
 
 namespace
 {
-
-// Keeps the hourglass up while a long piece of work runs.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QString message(const char *key)
 {

@@ -8,6 +8,7 @@
 
 #include "core/FormOpener.h"
 #include "core/FormRegistry.h"
+#include "core/WaitCursor.h"
 #include "core/YesNo.h"
 #include "core/unt_DataModule.h"
 #include "widgets/report/Report.h"
@@ -20,13 +21,6 @@ using StockCodeRules::Priority;
 
 namespace
 {
-// The hourglass while the database works.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QString money(const QVariant &v)
 {

@@ -9,6 +9,7 @@ private slots:
     void readsStoredForms_data();
     void readsStoredForms();
     void writesAndReadsBack();
+    void recognisesTheStoredForm();
 };
 
 void TestDbTime::readsStoredForms_data()
@@ -45,6 +46,17 @@ void TestDbTime::writesAndReadsBack()
     QCOMPARE(DbTime::text(t), QString("1999-12-31 23:59:58"));
     QCOMPARE(DbTime::toDateTime(DbTime::value(t)), t);
     QCOMPARE(DbTime::toDate(DbTime::value(QDate(2000, 1, 1))), QDate(2000, 1, 1));
+}
+
+void TestDbTime::recognisesTheStoredForm()
+{
+    const struct {
+        const char *text;
+        bool stored;
+    } cases[] = {{"2024-03-15 08:05:09", true},  {"2024-03-15T08:05:09", false}, {"2024-03-15", false},
+                 {"2024-02-30 00:00:00", false}, {"2024-03-15 08:05:09.5", false}, {"A-2024-0315 08:05", false}};
+    for (const auto &c : cases)
+        QVERIFY2(DbTime::isStoredText(QString::fromLatin1(c.text)) == c.stored, c.text);
 }
 
 QTEST_GUILESS_MAIN(TestDbTime)

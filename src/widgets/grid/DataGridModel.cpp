@@ -3,6 +3,8 @@
 #include "core/DbError.h"
 #include "core/DbTime.h"
 #include "core/SqlExec.h"
+#include "core/WaitCursor.h"
+#include "core/unt_CustomFunction.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -13,40 +15,6 @@
 
 namespace
 {
-
-// Reading or sorting a large list takes a moment: the hourglass meanwhile.
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-bool isCanonicalDateTime(const QVariant &v)
-{
-    if (v.metaType().id() != QMetaType::QString)
-        return false;
-    static const QRegularExpression canonical(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
-    const QString s = v.toString();
-    return s.size() == 19 && canonical.match(s).hasMatch();
-}
-
-bool isNumberType(int id)
-{
-    switch (id) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // "0", "0.00", "#,##0.00": decimals after the point, grouping when there is a comma.
 bool numberFormat(const QString &format, int *decimals, bool *grouped)
@@ -425,7 +393,7 @@ QString DataGridModel::formatted(const QVariant &v, const QString &format) const
     if (v.isNull() || !v.isValid())
         return {};
     const int type = v.metaType().id();
-    if (type == QMetaType::QDateTime || type == QMetaType::QDate || isCanonicalDateTime(v)) {
+    if (type == QMetaType::QDateTime || type == QMetaType::QDate || (type == QMetaType::QString && DbTime::isStoredText(v.toString()))) {
         const QDateTime dt = DbTime::toDateTime(v);
         if (!format.isEmpty() && !format.contains(QLatin1Char('0')))
             return dt.toString(format);
@@ -469,7 +437,7 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
         const Column &c = m_columns.at(index.column());
         if (c.alignment)
             return QVariant::fromValue(c.alignment | Qt::AlignVCenter);
-        const bool number = isNumberType(fieldType(index.column()).id());
+        const bool number = IsNumberType(fieldType(index.column()).id());
         return QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     default:

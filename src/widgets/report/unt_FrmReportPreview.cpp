@@ -4,6 +4,7 @@
 #include "core/Presenter.h"
 #include "core/unt_ControlLanguage.h"
 #include "core/unt_DataModule.h"
+#include "core/WaitCursor.h"
 #include "core/unt_ShowMessage.h"
 
 #include <QApplication>
@@ -57,11 +58,6 @@ QString askPdfName(QWidget *owner, const Report &report, const QString &caption)
         file += QStringLiteral(".pdf");
     return file;
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
