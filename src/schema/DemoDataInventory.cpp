@@ -2,6 +2,7 @@
 
 #include "../core/DbError.h"
 #include "../core/DbTime.h"
+#include "../core/SqlExec.h"
 #include "../core/YesNo.h"
 
 #include <QDate>
@@ -10,17 +11,6 @@
 
 namespace
 {
-
-void exec(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw DbError(q.lastError());
-}
 
 // Dates are counted back from the day the database is made, so the lists look current.
 QVariant daysAgo(int days, int hour)
@@ -73,27 +63,29 @@ namespace DemoDataInventory
 void fill(QSqlDatabase db)
 {
     for (const char *group : {"Bearings", "Seals", "Belts", "Lubricants", "Filters", "Electrical", "Gaskets"})
-        exec(db, QStringLiteral("INSERT INTO dict_attrgroup (Attr) VALUES (?)"),
-             {QString::fromLatin1(group)});
-    exec(db, QStringLiteral("INSERT INTO dict_partlocation (PartLocNo) VALUES (?)"),
-         {QStringLiteral("C-02-1")});
+        execPositional(db, QStringLiteral("INSERT INTO dict_attrgroup (Attr) VALUES (?)"),
+                       {QString::fromLatin1(group)});
+    execPositional(db, QStringLiteral("INSERT INTO dict_partlocation (PartLocNo) VALUES (?)"),
+                   {QStringLiteral("C-02-1")});
 
     // The basic parts carry their critical minimum and reorder point the wrong way round (minimum
     // above the reorder point, so no part could ever be of normal priority); put them in order.
-    exec(db, QStringLiteral("UPDATE base_stockcode SET MinLevel = Minimun, Minimun = MinLevel "
-                            "WHERE MinLevel > Minimun"));
+    execPositional(db, QStringLiteral("UPDATE base_stockcode SET MinLevel = Minimun, Minimun = MinLevel "
+                                      "WHERE MinLevel > Minimun"));
     for (const Family &f : kFamilies)
-        exec(db,
-             QStringLiteral("UPDATE base_stockcode SET AttrGroup = ?, Manufacturer = ? WHERE StockNo LIKE ?"),
-             {QString::fromLatin1(f.group), QString::fromLatin1(f.maker), QString::fromLatin1(f.pattern)});
-    exec(db, QStringLiteral("UPDATE base_stockcode SET AN = ? WHERE AN IS NULL"), {yesNoValue(false)});
-    exec(db, QStringLiteral("UPDATE base_stockcode SET Specification = ? WHERE StockNo = ?"),
-         {QStringLiteral("Deep groove, 25 x 52 x 15 mm, two rubber seals, C3 clearance."),
-          QStringLiteral("BRG-6205")});
+        execPositional(
+            db,
+            QStringLiteral("UPDATE base_stockcode SET AttrGroup = ?, Manufacturer = ? WHERE StockNo LIKE ?"),
+            {QString::fromLatin1(f.group), QString::fromLatin1(f.maker), QString::fromLatin1(f.pattern)});
+    execPositional(db, QStringLiteral("UPDATE base_stockcode SET AN = ? WHERE AN IS NULL"),
+                   {yesNoValue(false)});
+    execPositional(db, QStringLiteral("UPDATE base_stockcode SET Specification = ? WHERE StockNo = ?"),
+                   {QStringLiteral("Deep groove, 25 x 52 x 15 mm, two rubber seals, C3 clearance."),
+                    QStringLiteral("BRG-6205")});
 
     for (const NewPart &p : kNewParts) {
         const QString no = QString::fromLatin1(p.number);
-        exec(
+        execPositional(
             db,
             QStringLiteral("INSERT INTO base_stockcode (StockNo, StockDescription, UOM, AttrGroup, Location, "
                            "Status, MinLevel, Minimun, MaxLevel, Price2, AvgPrice, AN, LeadTime) "
@@ -101,31 +93,35 @@ void fill(QSqlDatabase db)
             {no, QString::fromLatin1(p.description), QString::fromLatin1(p.uom), QString::fromLatin1(p.group),
              QString::fromLatin1(p.bin), p.minLevel, p.reorder, p.maxLevel, p.standardPrice, p.price,
              yesNoValue(p.allowNegative)});
-        exec(db,
-             QStringLiteral("INSERT INTO wo_receive (Stockcode, Date, Vendor, QtyRec, Price1, remarks) "
-                            "VALUES (?, ?, ?, ?, ?, ?)"),
-             {no, daysAgo(90, 10), QString::fromLatin1(p.supplier), p.received, p.price,
-              QStringLiteral("Stock delivery")});
+        execPositional(
+            db,
+            QStringLiteral("INSERT INTO wo_receive (Stockcode, Date, Vendor, QtyRec, Price1, remarks) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"),
+            {no, daysAgo(90, 10), QString::fromLatin1(p.supplier), p.received, p.price,
+             QStringLiteral("Stock delivery")});
         // Issues a few at a time, as the line used them.
         double left = p.issued;
         for (int days = 60; left > 0; days -= 9) {
             const double qty = left > 2 ? 2 : left;
-            exec(db,
-                 QStringLiteral("INSERT INTO wo_issue (StockNo, DateIssue, Dept, QtyIssue, Price3, Remarks) "
-                                "VALUES (?, ?, 'PRD', ?, ?, ?)"),
-                 {no, daysAgo(days, 9), qty, p.price, QStringLiteral("Line use")});
+            execPositional(
+                db,
+                QStringLiteral("INSERT INTO wo_issue (StockNo, DateIssue, Dept, QtyIssue, Price3, Remarks) "
+                               "VALUES (?, ?, 'PRD', ?, ?, ?)"),
+                {no, daysAgo(days, 9), qty, p.price, QStringLiteral("Line use")});
             left -= qty;
         }
         if (p.returned != 0)
-            exec(db,
-                 QStringLiteral("INSERT INTO wo_return (StockNo, Date, Qty, RetPrice, Dept, Comment) "
-                                "VALUES (?, ?, ?, ?, 'PRD', ?)"),
-                 {no, daysAgo(20, 15), p.returned, p.price, QStringLiteral("Not used")});
+            execPositional(
+                db,
+                QStringLiteral("INSERT INTO wo_return (StockNo, Date, Qty, RetPrice, Dept, Comment) "
+                               "VALUES (?, ?, ?, ?, 'PRD', ?)"),
+                {no, daysAgo(20, 15), p.returned, p.price, QStringLiteral("Not used")});
         if (p.adjusted != 0)
-            exec(db,
-                 QStringLiteral("INSERT INTO wo_adjustment (StockNo, Date, Person, Comment, QtyAdj, Price4) "
-                                "VALUES (?, ?, 'T001', ?, ?, ?)"),
-                 {no, daysAgo(10, 16), QStringLiteral("Stock count: one damaged"), p.adjusted, p.price});
+            execPositional(
+                db,
+                QStringLiteral("INSERT INTO wo_adjustment (StockNo, Date, Person, Comment, QtyAdj, Price4) "
+                               "VALUES (?, ?, 'T001', ?, ?, ?)"),
+                {no, daysAgo(10, 16), QStringLiteral("Stock count: one damaged"), p.adjusted, p.price});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "../core/DbError.h"
 #include "../core/DbTime.h"
+#include "../core/SqlExec.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -10,21 +11,9 @@
 namespace
 {
 
-QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw DbError(q.lastError());
-    return q;
-}
-
 bool exists(QSqlDatabase db, const QString &sql, const QVariant &key)
 {
-    QSqlQuery q = run(db, sql, {key});
+    QSqlQuery q = execPositional(db, sql, {key});
     return q.next();
 }
 
@@ -104,7 +93,8 @@ void fill(QSqlDatabase db)
             if (kind == QLatin1String("5"))
                 period = 1;
         }
-        run(db,
+        execPositional(
+            db,
             QStringLiteral(
                 "INSERT INTO pm_PMSchedule (PMNo, PMName, TypePM, AssetNo, PhyLocationNo, ChecklistNo, "
                 "WorkTypeID, PMWOTrade, FreqUnits, Frequency, PeriodDays, StartDate, TargetStartDate, "
@@ -139,7 +129,8 @@ void fill(QSqlDatabase db)
     if (exists(db, known, QStringLiteral("PMS-PMP102-M")) &&
         !exists(db, QStringLiteral("SELECT MPMNo FROM PM_MultiplePM WHERE MPMNo = ?"),
                 QStringLiteral("PMS-PMP102-M")))
-        run(db,
+        execPositional(
+            db,
             QStringLiteral("INSERT INTO PM_MultiplePM (MPMNo, MTaskNo, MSeq, MCount, MPMCounter, MStartDate, "
                            "MStartDateCount, MDescription, MtaskSeq) VALUES (?, ?, 12, 12, 1, ?, 6, ?, 2)"),
             {QStringLiteral("PMS-PMP102-M"), QStringLiteral("PM-MTR-Y"), day(today.addDays(7 + 5 * 28)),

@@ -2,6 +2,7 @@
 
 #include "../core/DbError.h"
 #include "../core/DbTime.h"
+#include "../core/SqlExec.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -9,17 +10,6 @@
 
 namespace
 {
-
-void exec(QSqlDatabase db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw DbError(q.lastError());
-}
 
 // The highest number of a column; `digits` leading digits hold the sequence (all when 0).
 qlonglong highest(QSqlDatabase db, const QString &sql, int digits = 0)
@@ -79,13 +69,14 @@ void fill(QSqlDatabase db)
     auto ten = [](qlonglong n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); };
     // The order's status history: an eight-digit sequence and the two-digit year; DT holds the date only.
     auto history = [&](const QVariant &orderNo, int status, const QDate &day) {
-        exec(db,
-             QStringLiteral(
-                 "INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) VALUES (?, ?, ?, ?, ?)"),
-             {QStringLiteral("%1%2")
-                  .arg(++audit, 8, 10, QLatin1Char('0'))
-                  .arg(day.year() % 100, 2, 10, QLatin1Char('0')),
-              orderNo, status, DbTime::value(day), QStringLiteral("T001")});
+        execPositional(
+            db,
+            QStringLiteral(
+                "INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) VALUES (?, ?, ?, ?, ?)"),
+            {QStringLiteral("%1%2")
+                 .arg(++audit, 8, 10, QLatin1Char('0'))
+                 .arg(day.year() % 100, 2, 10, QLatin1Char('0')),
+             orderNo, status, DbTime::value(day), QStringLiteral("T001")});
     };
 
     for (const Request &r : kRequests) {
@@ -100,15 +91,16 @@ void fill(QSqlDatabase db)
         else if (r.fate == Request::Cancelled)
             status = 3;
 
-        exec(db,
-             QStringLiteral("INSERT INTO wo_WORequest (RequestNo, ReceivedDate, RequesterNo, ProblemDesc, "
-                            "RequireDateTime, WorkType, WorkPriority, WorkTrade, LocationNo, AssetNo, "
-                            "RequestStatus) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {no, received, r.requester, QString::fromUtf8(r.problem), needed, r.type, r.priority, r.trade,
-              r.location, asset, status});
+        execPositional(
+            db,
+            QStringLiteral("INSERT INTO wo_WORequest (RequestNo, ReceivedDate, RequesterNo, ProblemDesc, "
+                           "RequireDateTime, WorkType, WorkPriority, WorkTrade, LocationNo, AssetNo, "
+                           "RequestStatus) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {no, received, r.requester, QString::fromUtf8(r.problem), needed, r.type, r.priority, r.trade,
+             r.location, asset, status});
 
         if (r.fate == Request::Cancelled) {
-            exec(
+            execPositional(
                 db,
                 QStringLiteral("UPDATE wo_WORequest SET CancelReason = ?, CancelledBy = ?, CancelledDate = ? "
                                "WHERE RequestNo = ?"),
@@ -122,20 +114,21 @@ void fill(QSqlDatabase db)
         // The order the conversion made: the request's fields, status 1, raised by the supervisor an hour
         // after the request came in.
         orderNo = ten(++order);
-        exec(db,
-             QStringLiteral(
-                 "INSERT INTO base_workorders (WorkorderNo, WorkStatus, WorkType, WorkPriority, "
-                 "ProblemDescription, DateReceived, AssetNo, LocationNo, RequestorNo, RequestNo, "
-                 "DateRequired, EmployeeNO, WOTrade) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {orderNo, r.type, r.priority, QString::fromUtf8(r.problem), at(-r.receivedDaysAgo, r.hour + 1),
-              asset, r.location, r.requester, no, needed, QStringLiteral("T001"), r.trade});
-        exec(db, QStringLiteral("UPDATE wo_WORequest SET WorkOrderNo = ? WHERE RequestNo = ?"),
-             {orderNo, no});
+        execPositional(
+            db,
+            QStringLiteral(
+                "INSERT INTO base_workorders (WorkorderNo, WorkStatus, WorkType, WorkPriority, "
+                "ProblemDescription, DateReceived, AssetNo, LocationNo, RequestorNo, RequestNo, "
+                "DateRequired, EmployeeNO, WOTrade) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {orderNo, r.type, r.priority, QString::fromUtf8(r.problem), at(-r.receivedDaysAgo, r.hour + 1),
+             asset, r.location, r.requester, no, needed, QStringLiteral("T001"), r.trade});
+        execPositional(db, QStringLiteral("UPDATE wo_WORequest SET WorkOrderNo = ? WHERE RequestNo = ?"),
+                       {orderNo, no});
         history(orderNo, 1, QDate::currentDate().addDays(-r.receivedDaysAgo));
 
         if (r.fate == Request::ConvertedClosed) {
             const QDate done = QDate::currentDate().addDays(-r.receivedDaysAgo + 2);
-            exec(
+            execPositional(
                 db,
                 QStringLiteral("UPDATE base_workorders SET WorkStatus = 2, ActDateStart = ?, ActDateEnd = ?, "
                                "WOcloseby = ?, DownTime = 0, ActionTaken = ? WHERE WorkorderNo = ?"),
