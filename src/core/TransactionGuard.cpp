@@ -71,6 +71,33 @@ void TransactionGuard::rollback()
     freeFailedStatements();
 }
 
+QString TransactionGuard::insertNumbered(const QString &counter, const std::function<QString()> &first,
+                                         const std::function<QString(const QString &)> &following,
+                                         const std::function<void(const QString &)> &insert)
+{
+    lockCounter(counter);
+    const auto dialect = Dialect::forDatabase(m_db);
+    QString number = first();
+    for (int attempt = 0;; ++attempt) {
+        bool collided = false;
+        QString failure;
+        const bool saved = trySavepoint([&] {
+            try {
+                insert(number);
+            } catch (const DbError &e) {
+                collided = dialect->classify(e.sqlError(), false) == DbErrorKind::Duplicate;
+                failure = e.text();
+                throw;
+            }
+        });
+        if (saved)
+            return number;
+        if (!collided || attempt >= 4)
+            throw DbError(failure);
+        number = following(number);
+    }
+}
+
 void TransactionGuard::lockCounter(const QString &counter)
 {
     Dialect::forDatabase(m_db)->lockCounter(m_db, counter);

@@ -29,6 +29,13 @@ public:
     // Returns false when the work failed.
     bool trySavepoint(const std::function<void()> &work);
 
+    // Inserts a row under a MAX + 1 number: the counter is locked before `first` reads the highest
+    // number, and a number taken anyway (a duplicate key) moves on to the following one, up to five
+    // tries. Returns the number used; any other failure is thrown.
+    QString insertNumbered(const QString &counter, const std::function<QString()> &first,
+                           const std::function<QString(const QString &)> &following,
+                           const std::function<void(const QString &)> &insert);
+
     // True while any guard has a transaction open on the shared connection.
     static bool anyOpen();
     // Rolls back the innermost open guard's transaction now (an error is being reported inside its scope).

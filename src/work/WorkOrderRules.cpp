@@ -49,27 +49,9 @@ QString NextWorkOrderNo(QSqlDatabase db)
 QString saveNewOrder(TransactionGuard &tx, QSqlDatabase db,
                      const std::function<void(const QString &)> &insert)
 {
-    tx.lockCounter(numberCounter());
-    const auto dialect = Dialect::forDatabase(db);
-    QString number = NextWorkOrderNo(db);
-    for (int attempt = 0;; ++attempt) {
-        bool collided = false;
-        QString failure;
-        const bool saved = tx.trySavepoint([&] {
-            try {
-                insert(number);
-            } catch (const DbError &e) {
-                collided = dialect->classify(e.sqlError(), false) == DbErrorKind::Duplicate;
-                failure = e.text();
-                throw;
-            }
-        });
-        if (saved)
-            return number;
-        if (!collided || attempt >= 4)
-            throw DbError(failure);
-        number = formatWorkOrderNo(number.toLongLong() + 1);
-    }
+    return tx.insertNumbered(
+        numberCounter(), [db] { return NextWorkOrderNo(db); },
+        [](const QString &taken) { return formatWorkOrderNo(taken.toLongLong() + 1); }, insert);
 }
 
 QString NextStatusAuditId(QSqlDatabase db, const QDate &today)

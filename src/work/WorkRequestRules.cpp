@@ -45,27 +45,9 @@ QString NextRequestNo(QSqlDatabase db)
 QString saveNewRequest(TransactionGuard &tx, QSqlDatabase db,
                        const std::function<void(const QString &number)> &insert)
 {
-    tx.lockCounter(numberCounter());
-    const auto dialect = Dialect::forDatabase(db);
-    QString number = NextRequestNo(db);
-    for (int attempt = 0;; ++attempt) {
-        bool collided = false;
-        QString failure;
-        const bool saved = tx.trySavepoint([&] {
-            try {
-                insert(number);
-            } catch (const DbError &e) {
-                collided = dialect->classify(e.sqlError(), false) == DbErrorKind::Duplicate;
-                failure = e.text();
-                throw;
-            }
-        });
-        if (saved)
-            return number;
-        if (!collided || attempt >= 4)
-            throw DbError(failure);
-        number = formatRequestNo(number.toLongLong() + 1);
-    }
+    return tx.insertNumbered(
+        numberCounter(), [db] { return NextRequestNo(db); },
+        [](const QString &taken) { return formatRequestNo(taken.toLongLong() + 1); }, insert);
 }
 
 bool requiredDateRefused(const QDateTime &received, const QDateTime &required)
