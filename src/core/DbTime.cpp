@@ -2,7 +2,8 @@
 
 #include <QFileInfo>
 
-namespace DbTime {
+namespace DbTime
+{
 
 static const char *const kFormat = "yyyy-MM-dd HH:mm:ss";
 
@@ -27,7 +28,8 @@ QVariant value(const QDate &v)
     return v.isValid() ? QVariant(text(v)) : nullText();
 }
 
-namespace {
+namespace
+{
 
 // The stored form "yyyy-MM-dd HH:mm:ss" (or 'T' between, or the day alone) read digit by digit:
 // lists and reports read thousands of dates, and the general parser costs far more.

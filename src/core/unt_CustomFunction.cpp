@@ -1,10 +1,10 @@
 #include "unt_CustomFunction.h"
 
 #include "DbTime.h"
-#include "WaitCursor.h"
 #include "Money.h"
 #include "Presenter.h"
 #include "RColComboBox.h"
+#include "WaitCursor.h"
 #include "unt_DataModule.h"
 #include "unt_ShowMessage.h"
 

@@ -393,7 +393,8 @@ QString DataGridModel::formatted(const QVariant &v, const QString &format) const
     if (v.isNull() || !v.isValid())
         return {};
     const int type = v.metaType().id();
-    if (type == QMetaType::QDateTime || type == QMetaType::QDate || (type == QMetaType::QString && DbTime::isStoredText(v.toString()))) {
+    if (type == QMetaType::QDateTime || type == QMetaType::QDate ||
+        (type == QMetaType::QString && DbTime::isStoredText(v.toString()))) {
         const QDateTime dt = DbTime::toDateTime(v);
         if (!format.isEmpty() && !format.contains(QLatin1Char('0')))
             return dt.toString(format);
