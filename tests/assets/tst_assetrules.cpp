@@ -6,6 +6,7 @@
 #include "assets/AssetTree.h"
 #include "core/DbError.h"
 #include "core/unt_DataModule.h"
+#include "support/PdfText.h"
 #include "widgets/report/Report.h"
 #include "widgets/report/ReportRenderer.h"
 
@@ -42,15 +43,6 @@ QStringList outline(const AssetTree &tree)
     for (int root : tree.roots())
         walk(root, 0);
     return lines;
-}
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", file, "-"});
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 bool hasLine(const QString &text, const QString &pattern)

@@ -6,6 +6,7 @@
 #include "inventory/unt_FrmPartLocationList.h"
 #include "inventory/unt_FrmStockCodeList.h"
 #include "inventory/unt_FrmStockCodeMaintain.h"
+#include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
@@ -20,35 +21,10 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace FormDriver;
+
 namespace
 {
-QString msg(const char *key)
-{
-    return ShowMessage->MessageText(QLatin1String(key));
-}
-
-template <class T> T *child(QWidget *form, const char *name)
-{
-    T *w = form->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
-
-void click(QWidget *form, const char *button)
-{
-    child<QAbstractButton>(form, button)->click();
-}
-
-void type(QWidget *form, const char *edit, const QString &text)
-{
-    auto *e = child<QLineEdit>(form, edit);
-    e->selectAll();
-    if (!e->text().isEmpty())
-        QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
-}
-
 void choose(QWidget *form, const char *combo, const QString &text)
 {
     auto *c = child<QComboBox>(form, combo);

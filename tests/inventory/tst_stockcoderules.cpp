@@ -3,6 +3,7 @@
 #include "core/unt_DataModule.h"
 #include "inventory/MaterialPrint.h"
 #include "inventory/StockCodeRules.h"
+#include "support/PdfText.h"
 #include "support/TestDb.h"
 #include "widgets/report/Report.h"
 #include "widgets/report/ReportRenderer.h"
@@ -97,14 +98,6 @@ QHash<QString, QVariantMap> rowsByPart(QSqlDatabase db, const SqlStatement &st)
     return rows;
 }
 
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", file, "-"});
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 } // namespace
 
 class TestStockCodeRules : public QObject

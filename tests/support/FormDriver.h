@@ -4,7 +4,7 @@
 #include "core/unt_ShowMessage.h"
 
 #include <QLineEdit>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QtTest>
 
 // Driving a form offscreen as a user does, finding its widgets by objectName.
@@ -32,7 +32,7 @@ template <class T = QWidget> T *child(QWidget &form, const char *name)
 
 inline void click(QWidget *form, const char *button)
 {
-    child<QPushButton>(form, button)->click();
+    child<QAbstractButton>(form, button)->click();
 }
 inline void click(QWidget &form, const char *button)
 {

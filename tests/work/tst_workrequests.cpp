@@ -8,6 +8,7 @@
 #include "core/unt_FrmMain.h"
 #include "core/unt_ShowMessage.h"
 #include "support/RecordingPresenter.h"
+#include "support/PdfText.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
 #include "widgets/report/Report.h"
@@ -94,15 +95,6 @@ QStringList gridColumn(DataGrid *grid, const QString &field)
     for (int r = 0; r < grid->recordCount(); ++r)
         values << grid->fieldValue(r, field).toString();
     return values;
-}
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", file, "-"});
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
