@@ -44,16 +44,22 @@ qint64 formFirstScreen(const QString &formClass, int rows)
     return count;
 }
 
-qint64 formListRead(const QString &formClass, int rows)
+namespace
+{
+
+// Opens the form (untimed) and times `work` on it, which returns the grid's row count after its
+// first screen was read; the time goes to partTime().
+qint64 timeInOpenForm(const QString &formClass, const std::function<qint64(QDialog *)> &prepare,
+                      const std::function<qint64(QDialog *)> &work)
 {
     qint64 count = -1;
     whileFormOpen([&](QDialog *form) {
-        DataGrid *grid = gridOf(form);
+        if (prepare)
+            prepare(form);
         const double cpu = processCpuMs();
         QElapsedTimer t;
         t.start();
-        grid->refresh();
-        count = readFirstScreen(grid, rows);
+        count = work(form);
         partTime() = {true, double(t.nsecsElapsed()) / 1e6, processCpuMs() - cpu};
     });
     FormRegistry::open(formClass, nullptr);
@@ -63,24 +69,31 @@ qint64 formListRead(const QString &formClass, int rows)
     return count;
 }
 
+} // namespace
+
+qint64 formListRead(const QString &formClass, int rows)
+{
+    return timeInOpenForm(formClass, {}, [rows](QDialog *form) {
+        DataGrid *grid = gridOf(form);
+        grid->refresh();
+        return readFirstScreen(grid, rows);
+    });
+}
+
 qint64 formSearch(const QString &formClass, int rows, const std::function<void(QDialog *)> &fill)
 {
-    qint64 count = -1;
-    whileFormOpen([&](QDialog *form) {
-        fill(form);
-        auto *search = form->findChild<QAbstractButton *>(QStringLiteral("btnSearch"));
-        if (!search)
-            throw std::runtime_error("the form has no button btnSearch");
-        const double cpu = processCpuMs();
-        QElapsedTimer t;
-        t.start();
-        search->click();
-        count = readFirstScreen(gridOf(form), rows);
-        partTime() = {true, double(t.nsecsElapsed()) / 1e6, processCpuMs() - cpu};
-    });
-    FormRegistry::open(formClass, nullptr);
-    whileFormOpen({});
-    if (count < 0)
-        throw std::runtime_error("the form did not open");
-    return count;
+    QAbstractButton *search = nullptr;
+    return timeInOpenForm(
+        formClass,
+        [&](QDialog *form) {
+            fill(form);
+            search = form->findChild<QAbstractButton *>(QStringLiteral("btnSearch"));
+            if (!search)
+                throw std::runtime_error("the form has no button btnSearch");
+            return qint64(0);
+        },
+        [&, rows](QDialog *form) {
+            search->click();
+            return readFirstScreen(gridOf(form), rows);
+        });
 }
