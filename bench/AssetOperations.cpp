@@ -62,24 +62,8 @@ void addAssetOperations(QVector<Operation> &ops, BenchContext &ctx)
         };
         ops << op;
     }
-    {
-        Operation op;
-        op.name = QStringLiteral("asset list opened: the form to its first screen");
-        op.targetMs = 200;
-        op.note = kListOpenNote;
-        op.program = [rows] { return formFirstScreen(QStringLiteral("TFrmAssetsList"), rows); };
-        op.bare = [db = ctx.db, rows] { return bareFirstScreen(db, AssetSearch::assetList(), rows); };
-        ops << op;
-    }
-    {
-        Operation op;
-        op.name = QStringLiteral("asset list default view read (first screen)");
-        op.maxRatio = 1.5;
-        op.note = kListReadNote;
-        op.program = [rows] { return formListRead(QStringLiteral("TFrmAssetsList"), rows); };
-        op.bare = [db = ctx.db, rows] { return bareFirstScreen(db, AssetSearch::assetList(), rows); };
-        ops << op;
-    }
+    addListFormOperations(ops, ctx, QStringLiteral("asset list"), QStringLiteral("TFrmAssetsList"),
+                          AssetSearch::assetList());
     {
         Operation op;
         op.name = QStringLiteral("asset search: description, categories, status, date range");

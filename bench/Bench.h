@@ -74,6 +74,10 @@ qint64 readFirstScreen(const DataGrid *grid, int rows);
 // Opens a list form as the main form opens it; returns the row count of its grid DBGridEh1 after
 // its first screen was read.
 qint64 formFirstScreen(const QString &formClass, int rows);
+// The two rows of a list form's default view: the form opened to its first screen (under 200 ms)
+// and its grid reading the view again (within 1.5× of the bare SQL of `view`).
+void addListFormOperations(QVector<Operation> &ops, BenchContext &ctx, const QString &label,
+                           const QString &formClass, const SqlStatement &view);
 // Opens a list form (untimed) and times its grid reading the default view again (Refresh) up to the
 // first screen (reported through partTime()).
 qint64 formListRead(const QString &formClass, int rows);

@@ -71,6 +71,27 @@ qint64 timeInOpenForm(const QString &formClass, const std::function<qint64(QDial
 
 } // namespace
 
+void addListFormOperations(QVector<Operation> &ops, BenchContext &ctx, const QString &label,
+                           const QString &formClass, const SqlStatement &view)
+{
+    const int rows = ctx.screenRows;
+    const auto bare = [db = ctx.db, view, rows] { return bareFirstScreen(db, view, rows); };
+    Operation opened;
+    opened.name = label + QStringLiteral(" opened: the form to its first screen");
+    opened.targetMs = 200;
+    opened.note = kListOpenNote;
+    opened.program = [formClass, rows] { return formFirstScreen(formClass, rows); };
+    opened.bare = bare;
+    ops << opened;
+    Operation read;
+    read.name = label + QStringLiteral(" default view read (first screen)");
+    read.maxRatio = 1.5;
+    read.note = kListReadNote;
+    read.program = [formClass, rows] { return formListRead(formClass, rows); };
+    read.bare = bare;
+    ops << read;
+}
+
 qint64 formListRead(const QString &formClass, int rows)
 {
     return timeInOpenForm(formClass, {}, [rows](QDialog *form) {

@@ -64,24 +64,8 @@ qint64 bareWorkOrderScreen(QSqlDatabase db, const QString &no)
 void addWorkOperations(QVector<Operation> &ops, BenchContext &ctx)
 {
     const int rows = ctx.screenRows;
-    {
-        Operation op;
-        op.name = QStringLiteral("work-order list opened: the form to its first screen");
-        op.targetMs = 200;
-        op.note = kListOpenNote;
-        op.program = [rows] { return formFirstScreen(QStringLiteral("TFrmWorkOrderList"), rows); };
-        op.bare = [db = ctx.db, rows] { return bareFirstScreen(db, defaultView(), rows); };
-        ops << op;
-    }
-    {
-        Operation op;
-        op.name = QStringLiteral("work-order list default view read (first screen)");
-        op.maxRatio = 1.5;
-        op.note = kListReadNote;
-        op.program = [rows] { return formListRead(QStringLiteral("TFrmWorkOrderList"), rows); };
-        op.bare = [db = ctx.db, rows] { return bareFirstScreen(db, defaultView(), rows); };
-        ops << op;
-    }
+    addListFormOperations(ops, ctx, QStringLiteral("work-order list"), QStringLiteral("TFrmWorkOrderList"),
+                          defaultView());
     {
         const QDate last =
             DbTime::toDate(bareValue(ctx.db, SqlStatement("SELECT MAX(DateReceived) FROM base_workorders")));
