@@ -121,7 +121,7 @@ private:
     bool m_open = false;
     bool m_paged = false;
     int m_count = 0;
-    int m_pageSize = 100; // two screens of rows: the first read stays small
+    int m_pageSize = 50; // about a screen of rows: the first read stays small
     int m_maxPages = 50;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
