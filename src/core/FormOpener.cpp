@@ -13,8 +13,11 @@ OpenerHidden::OpenerHidden(QWidget *opener) : m_opener(opener ? opener->window()
 
 OpenerHidden::~OpenerHidden()
 {
-    if (m_opener && m_wasVisible)
+    if (m_opener && m_wasVisible) {
         m_opener->show();
+        m_opener->raise();
+        m_opener->activateWindow();
+    }
 }
 
 int run(QWidget *opener, QDialog *form, const std::function<void(QDialog *)> &read)

@@ -10,7 +10,9 @@
 #include <utility>
 
 // The one way a form opens another: the opener hides, the new form runs modally and is freed,
-// and the opener shows again, also when the form throws.
+// and the opener shows again, in its state, also when the form throws. The presenter runs every
+// form in a modal loop of its own (not QDialog::exec(), whose loop ends when its dialog hides), so a
+// hidden opener keeps waiting for its own form at any depth.
 namespace FormOpener
 {
 

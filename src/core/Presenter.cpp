@@ -3,10 +3,39 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPointer>
 
-namespace {
+namespace
+{
+
+// Runs the dialog modally in a loop of its own rather than QDialog::exec(): hiding a dialog that is
+// in exec() ends its loop, and a form must keep its loop while it steps back for a form it opened.
+// The loop ends when the dialog finishes (accept, reject, Escape, its close button) or is deleted.
+int runModal(QDialog *dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    QEventLoop loop;
+    bool ended = false;
+    const auto end = [&ended, &loop] {
+        ended = true;
+        loop.quit();
+    };
+    QObject::connect(dialog, &QDialog::finished, &loop, end);
+    QObject::connect(dialog, &QObject::destroyed, &loop, end);
+    const bool wasShowModal = dialog->testAttribute(Qt::WA_ShowModal);
+    dialog->setAttribute(Qt::WA_ShowModal, true);
+    dialog->setResult(0);
+    dialog->show();
+    if (!ended)
+        loop.exec(QEventLoop::DialogExec);
+    if (!guard)
+        return QDialog::Rejected;
+    dialog->setAttribute(Qt::WA_ShowModal, wasShowModal);
+    return dialog->result();
+}
 
 class DesktopPresenter : public Presenter
 {
@@ -37,9 +66,9 @@ public:
                    QString *text) override
     {
         bool ok = false;
-        const QString value = QInputDialog::getText(owner, title, label,
-                                                    password ? QLineEdit::Password : QLineEdit::Normal,
-                                                    text ? *text : QString(), &ok);
+        const QString value =
+            QInputDialog::getText(owner, title, label, password ? QLineEdit::Password : QLineEdit::Normal,
+                                  text ? *text : QString(), &ok);
         if (ok && text)
             *text = value;
         return ok;
@@ -47,7 +76,7 @@ public:
 
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
 
-    int execDialog(QDialog *dialog) override { return dialog->exec(); }
+    int execDialog(QDialog *dialog) override { return runModal(dialog); }
 };
 
 DesktopPresenter g_desktop;
