@@ -7,7 +7,8 @@
 
 // The one canonical date-time text both engines receive: "YYYY-MM-DD HH:MM:SS".
 // SQLite stores it as is; PostgreSQL casts it into TIMESTAMP.
-namespace DbTime {
+namespace DbTime
+{
 QString text(const QDateTime &value);
 QString text(const QDate &value); // the day at 00:00:00
 // Values to bind: a null value (SQL NULL) for an invalid date.
@@ -31,4 +32,7 @@ inline QVariant textOrNull(const QString &text)
 {
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
 }
-inline QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+inline QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}

@@ -10,7 +10,8 @@
 #include <QStandardPaths>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 void execOrThrow(QSqlDatabase &db, const QString &sql)
 {
@@ -179,7 +180,8 @@ public:
         sqlite3 *source = sqliteHandle(db);
         sqlite3 *target = nullptr;
         const QByteArray path = QFile::encodeName(targetPath);
-        int rc = sqlite3_open_v2(path.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc =
+            sqlite3_open_v2(path.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_backup *b = sqlite3_backup_init(target, "main", source, "main");
             if (b) {
@@ -297,7 +299,7 @@ public:
             return DbErrorKind::TooLong;
         if (state == QLatin1String("23514"))
             return error.databaseText().contains(QLatin1String("len_")) ? DbErrorKind::TooLong
-                                                                         : DbErrorKind::Other;
+                                                                        : DbErrorKind::Other;
         return DbErrorKind::Other;
     }
 

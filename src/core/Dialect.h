@@ -41,7 +41,8 @@ public:
 
     // A writing transaction that serialises MAX + 1 numbering between seats.
     virtual QString beginWriteStatement() const = 0;
-    // Inside a transaction: hold the named counter until commit (no-op where the transaction already holds the file).
+    // Inside a transaction: hold the named counter until commit (no-op where the transaction already holds
+    // the file).
     virtual void lockCounter(QSqlDatabase &db, const QString &counter) const = 0;
 
     virtual DbErrorKind classify(const QSqlError &error, bool deleting) const = 0;

@@ -2,12 +2,13 @@
 
 #include "FormOpener.h"
 #include "Presenter.h"
-#include "unt_ShowMessage.h"
 #include "unt_DataModule.h"
+#include "unt_ShowMessage.h"
 
 #include <QHash>
 
-namespace {
+namespace
+{
 QHash<QString, FormRegistry::Factory> &factories()
 {
     static QHash<QString, FormRegistry::Factory> map;
@@ -15,7 +16,8 @@ QHash<QString, FormRegistry::Factory> &factories()
 }
 } // namespace
 
-namespace FormRegistry {
+namespace FormRegistry
+{
 
 bool add(const QString &className, Factory factory)
 {
@@ -35,8 +37,10 @@ int open(const QString &className, QWidget *opener, const QVariantMap &args,
     if (it == factories().constEnd()) {
         const bool chinese = ShowMessage && ShowMessage->language() == 1;
         presenter().message(opener,
-                            chinese ? QStringLiteral("此功能尚未提供。") : QStringLiteral("This function is not available yet."),
-                            chinese ? QStringLiteral("提示") : QStringLiteral("Hint"), QMessageBox::Information);
+                            chinese ? QStringLiteral("此功能尚未提供。")
+                                    : QStringLiteral("This function is not available yet."),
+                            chinese ? QStringLiteral("提示") : QStringLiteral("Hint"),
+                            QMessageBox::Information);
         return QDialog::Rejected;
     }
     return FormOpener::run(opener, (*it)(opener, args), read);

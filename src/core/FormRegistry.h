@@ -8,7 +8,8 @@
 // Forms open forms of other subsystems by class name ("TFrmAssetsList"), so no subsystem library
 // depends on a later one. Each form registers itself
 // where it is defined; programs link the subsystem libraries whole so every form is there.
-namespace FormRegistry {
+namespace FormRegistry
+{
 
 // Makes the form from its opener and arguments (a key such as "-1", a mode, a pick flag).
 using Factory = std::function<QDialog *(QWidget *parent, const QVariantMap &args)>;

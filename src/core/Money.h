@@ -23,8 +23,16 @@ public:
 
     Money operator+(Money o) const { return Money(m_units + o.m_units); }
     Money operator-(Money o) const { return Money(m_units - o.m_units); }
-    Money &operator+=(Money o) { m_units += o.m_units; return *this; }
-    Money &operator-=(Money o) { m_units -= o.m_units; return *this; }
+    Money &operator+=(Money o)
+    {
+        m_units += o.m_units;
+        return *this;
+    }
+    Money &operator-=(Money o)
+    {
+        m_units -= o.m_units;
+        return *this;
+    }
     // Product rounded half away from zero to four decimals.
     Money operator*(Money o) const;
     Money operator*(double factor) const { return fromDouble(toDouble() * factor); }

@@ -3,7 +3,8 @@
 #include <sodium.h>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 bool g_minimal = false;
 
 void ensureSodium()
@@ -14,7 +15,8 @@ void ensureSodium()
 }
 } // namespace
 
-namespace PasswordHash {
+namespace PasswordHash
+{
 
 QString hash(const QString &password)
 {

@@ -14,10 +14,10 @@ class Presenter
 public:
     virtual ~Presenter() = default;
 
-    virtual QMessageBox::StandardButton message(QWidget *owner, const QString &text, const QString &title,
-                                                QMessageBox::Icon icon,
-                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    virtual QMessageBox::StandardButton
+    message(QWidget *owner, const QString &text, const QString &title, QMessageBox::Icon icon,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
     // Empty result: the user cancelled.
     virtual QString saveFileName(QWidget *owner, const QString &caption, const QString &directory,
                                  const QString &filter) = 0;

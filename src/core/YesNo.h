@@ -4,7 +4,10 @@
 
 // Yes/no columns hold -1 (yes) and 0 (no), as the stored statements compare them.
 // A bound C++ bool would store 1, so every flag goes through these two.
-inline int yesNoValue(bool yes) { return yes ? -1 : 0; }
+inline int yesNoValue(bool yes)
+{
+    return yes ? -1 : 0;
+}
 inline bool isYes(const QVariant &value)
 {
     if (value.isNull())

@@ -32,7 +32,10 @@ private:
     void reload(const QString &formName);
     const Row *row(const QString &control, int index) const;
     const Row *gridRow(const QString &control, int index) const;
-    QString pick(const QString &cn, const QString &en) const { return m_language == QLatin1String("1") ? cn : en; }
+    QString pick(const QString &cn, const QString &en) const
+    {
+        return m_language == QLatin1String("1") ? cn : en;
+    }
 
     QSqlDatabase m_db;
     QString m_language = QStringLiteral("1");

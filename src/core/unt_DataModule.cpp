@@ -42,7 +42,8 @@ Tdm::~Tdm()
     adoKeyField = QSqlQuery();
     if (adocon.isValid() && adocon.isOpen()) {
         QSqlQuery optimize(adocon);
-        optimize.exec(QStringLiteral("PRAGMA optimize")); // SQLite keeps its statistics fresh; others ignore it
+        optimize.exec(
+            QStringLiteral("PRAGMA optimize")); // SQLite keeps its statistics fresh; others ignore it
     }
     const QString name = adocon.connectionName();
     adocon = QSqlDatabase();
@@ -210,9 +211,9 @@ void Tdm::SaveColumnChoice(const QListWidget *checkList, const QString &section)
         return;
     ShowIni->beginGroup(section);
     for (int i = 0; i < checkList->count(); ++i)
-        ShowIni->setValue(QStringLiteral("Colum%1").arg(i),
-                          checkList->item(i)->checkState() == Qt::Checked ? QStringLiteral("1")
-                                                                           : QStringLiteral("0"));
+        ShowIni->setValue(QStringLiteral("Colum%1").arg(i), checkList->item(i)->checkState() == Qt::Checked
+                                                                ? QStringLiteral("1")
+                                                                : QStringLiteral("0"));
     ShowIni->endGroup();
     ShowIni->sync();
 }
@@ -221,9 +222,10 @@ void Tdm::ApplyColumnChoice(QTableView *grid, const QString &section)
 {
     const int columns = grid->model() ? grid->model()->columnCount() : 0;
     for (int i = 0; i < columns; ++i) {
-        const QString v = ShowIni ? ShowIni->value(section + QStringLiteral("/Colum%1").arg(i), QStringLiteral("0"))
-                                        .toString()
-                                  : QStringLiteral("0");
+        const QString v =
+            ShowIni
+                ? ShowIni->value(section + QStringLiteral("/Colum%1").arg(i), QStringLiteral("0")).toString()
+                : QStringLiteral("0");
         grid->setColumnHidden(i, v != QLatin1String("1"));
     }
 }
@@ -246,17 +248,22 @@ TCompanyInfo Tdm::LoadCompanyInfo()
 void Tdm::PrepareDictionaryQueries()
 {
     m_dictionarySql = {
-        {QStringLiteral("ado_dict_workstatus"), QStringLiteral("SELECT * FROM dict_workstatus ORDER BY WorkStatusID")},
-        {QStringLiteral("ado_dict_worktype"), QStringLiteral("SELECT * FROM dict_worktype ORDER BY WorkTypeID")},
+        {QStringLiteral("ado_dict_workstatus"),
+         QStringLiteral("SELECT * FROM dict_workstatus ORDER BY WorkStatusID")},
+        {QStringLiteral("ado_dict_worktype"),
+         QStringLiteral("SELECT * FROM dict_worktype ORDER BY WorkTypeID")},
         {QStringLiteral("ado_dict_workpriority"),
          QStringLiteral("SELECT * FROM dict_workpriority ORDER BY WorkPriorityID")},
-        {QStringLiteral("ado_dict_worktrade"), QStringLiteral("SELECT * FROM dict_worktrade ORDER BY WorkTradeID")},
+        {QStringLiteral("ado_dict_worktrade"),
+         QStringLiteral("SELECT * FROM dict_worktrade ORDER BY WorkTradeID")},
         {QStringLiteral("ado_dict_FailureCause"),
          QStringLiteral("SELECT FailureCauseCode, FailureCauseDescription FROM dict_FailureCause ORDER BY "
                         "FailureCauseCode")},
         {QStringLiteral("ado_Wo_Rating"), QStringLiteral("SELECT * FROM Wo_Rating ORDER BY Rate")},
-        {QStringLiteral("ado_dict_FrequencyUnit"), QStringLiteral("SELECT * FROM dict_FrequencyUnit ORDER BY Days")},
-        {QStringLiteral("ado_dict_Month_Lag"), QStringLiteral("SELECT * FROM dict_Month_Lag ORDER BY monthid")},
+        {QStringLiteral("ado_dict_FrequencyUnit"),
+         QStringLiteral("SELECT * FROM dict_FrequencyUnit ORDER BY Days")},
+        {QStringLiteral("ado_dict_Month_Lag"),
+         QStringLiteral("SELECT * FROM dict_Month_Lag ORDER BY monthid")},
         {QStringLiteral("ado_dict_Day_Lag"), QStringLiteral("SELECT * FROM dict_day_Lag ORDER BY dayID")},
         {QStringLiteral("ado_dict_week_lag"), QStringLiteral("SELECT * FROM dict_week_Lag ORDER BY weekid")},
     };

@@ -5,7 +5,8 @@
 
 #include <QSqlQuery>
 
-namespace {
+namespace
+{
 // Leading and trailing blanks and control characters go.
 QString cleaned(const QString &s)
 {
@@ -26,9 +27,8 @@ TShowMessage::TShowMessage(QSqlDatabase db)
             "SELECT MsgNO, chnCaption, engCaption, chnCaption_hint, engCaption_hint FROM sys_multiMessage")))
         throw DbError(q.lastError());
     while (q.next()) {
-        m_rows.insert(q.value(0).toString().toUpper(),
-                      Row{q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                          q.value(4).toString()});
+        m_rows.insert(q.value(0).toString().toUpper(), Row{q.value(1).toString(), q.value(2).toString(),
+                                                           q.value(3).toString(), q.value(4).toString()});
     }
 }
 

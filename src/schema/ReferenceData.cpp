@@ -10,7 +10,8 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
-namespace {
+namespace
+{
 
 QString resourceText(const QString &path)
 {
@@ -64,7 +65,8 @@ void exec(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw DbError(DbError::errorText(q.lastError()) + QStringLiteral("\n") + sql.left(300), q.lastError());
+        throw DbError(DbError::errorText(q.lastError()) + QStringLiteral("\n") + sql.left(300),
+                      q.lastError());
 }
 
 QVariant cell(const QString &text)
@@ -82,7 +84,8 @@ QString bundledDigest()
 
 } // namespace
 
-namespace ReferenceData {
+namespace ReferenceData
+{
 
 void seedFixed(QSqlDatabase db)
 {
@@ -150,8 +153,9 @@ void refresh(QSqlDatabase db)
     insertControl.prepare(QStringLiteral(
         "INSERT INTO sys_NormalControlLanguage (FromName, ControlName, \"index\", CN_Caption, EN_Caption, "
         "CN_Hint, EN_Hint) VALUES (:f, :c, :i, :cn, :en, :cnh, :enh)"));
-    insertColumn.prepare(QStringLiteral("INSERT INTO sys_NormalControlLanguage_GridDetail (FromName, ControlName, "
-                                        "\"index\", CN_Caption, EN_Caption) VALUES (:f, :c, :i, :cn, :en)"));
+    insertColumn.prepare(
+        QStringLiteral("INSERT INTO sys_NormalControlLanguage_GridDetail (FromName, ControlName, "
+                       "\"index\", CN_Caption, EN_Caption) VALUES (:f, :c, :i, :cn, :en)"));
     for (const QStringList &r : tsvRows(QStringLiteral(":/schema/captions"), 8)) {
         const bool grid = r.at(0).trimmed().toUpper() == QLatin1String("G");
         const int index = r.at(3).toInt();
@@ -199,7 +203,8 @@ void createAdministrator(QSqlDatabase db, const QString &passwordHash)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
-        "INSERT INTO base_employees (EmployeeNO, FirstName, LastName, UserID, Password, Category, Adjustment, "
+        "INSERT INTO base_employees (EmployeeNO, FirstName, LastName, UserID, Password, Category, "
+        "Adjustment, "
         "POAuth, POAmt, AWRO, allow_wo_close, allow_wo_gen, allow_po_reopen) "
         "VALUES ('admin', 'Administrator', NULL, 'admin', :p, NULL, -1, -1, 0, -1, -1, -1, -1)"));
     q.bindValue(QStringLiteral(":p"), passwordHash);

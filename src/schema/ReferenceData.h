@@ -5,7 +5,8 @@
 
 // Rows the program itself relies on: dictionaries with fixed codes, messages, captions, the
 // governed functions and the report catalogue.
-namespace ReferenceData {
+namespace ReferenceData
+{
 // Dictionaries, formlist, sys_adminform, ReportDB and the company row (a new database only):
 // the files of seed/ in name order.
 void seedFixed(QSqlDatabase db);

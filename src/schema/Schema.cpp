@@ -13,7 +13,8 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
-namespace {
+namespace
+{
 
 struct ColumnDef {
     QString name;
@@ -24,14 +25,14 @@ struct ColumnDef {
     bool notNull = false;
     bool indexed = false;
     QString defaultValue;
-    QString references; // "table(column)"
+    QString references;    // "table(column)"
     bool deferred = false; // checked at commit: a parent written later in the same transaction
 };
 
 struct TableDef {
     QString name;
     QVector<ColumnDef> columns;
-    QStringList tableConstraints; // "PRIMARY KEY (a, b)", "UNIQUE (a, b)"
+    QStringList tableConstraints;           // "PRIMARY KEY (a, b)", "UNIQUE (a, b)"
     QVector<QStringList> constraintColumns; // the columns of each table constraint
     QVector<QStringList> indexes;
 };
@@ -47,8 +48,9 @@ QString readResource(const QString &path)
 // Names that both engines only accept quoted; they are stored lower-case.
 QString ident(const QString &name)
 {
-    static const QStringList reserved{QStringLiteral("index"), QStringLiteral("order"), QStringLiteral("group"),
-                                      QStringLiteral("user"), QStringLiteral("desc")};
+    static const QStringList reserved{QStringLiteral("index"), QStringLiteral("order"),
+                                      QStringLiteral("group"), QStringLiteral("user"),
+                                      QStringLiteral("desc")};
     if (reserved.contains(name.toLower()))
         return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
     return name;
@@ -115,7 +117,8 @@ const QVector<TableDef> &tables()
 {
     static const QVector<TableDef> parsed = [] {
         QVector<TableDef> out;
-        const QStringList lines = readResource(QStringLiteral(":/schema/tables.schema")).split(QLatin1Char('\n'));
+        const QStringList lines =
+            readResource(QStringLiteral(":/schema/tables.schema")).split(QLatin1Char('\n'));
         int lineNo = 0;
         for (QString line : lines) {
             ++lineNo;
@@ -137,7 +140,8 @@ const QVector<TableDef> &tables()
             if (out.isEmpty())
                 throw DbError(QStringLiteral("Column outside a table at %1").arg(where));
             TableDef &t = out.last();
-            if ((first == QLatin1String("pk") || first == QLatin1String("unique") || first == QLatin1String("index")) &&
+            if ((first == QLatin1String("pk") || first == QLatin1String("unique") ||
+                 first == QLatin1String("index")) &&
                 line.contains(QLatin1Char('('))) {
                 QStringList cols = splitList(line.mid(line.indexOf(QLatin1Char('('))));
                 for (QString &c : cols)
@@ -146,7 +150,7 @@ const QVector<TableDef> &tables()
                     t.indexes.append(cols);
                 } else {
                     t.tableConstraints << (first == QLatin1String("pk") ? QStringLiteral("PRIMARY KEY (")
-                                                                         : QStringLiteral("UNIQUE (")) +
+                                                                        : QStringLiteral("UNIQUE (")) +
                                               cols.join(QStringLiteral(", ")) + QLatin1Char(')');
                     t.constraintColumns.append(cols);
                 }
@@ -206,7 +210,8 @@ void exec(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw DbError(DbError::errorText(q.lastError()) + QStringLiteral("\n") + sql.left(300), q.lastError());
+        throw DbError(DbError::errorText(q.lastError()) + QStringLiteral("\n") + sql.left(300),
+                      q.lastError());
 }
 
 const char *const kVersionTable = "karv_schema";
@@ -221,7 +226,8 @@ int storedVersion(QSqlDatabase &db)
 
 } // namespace
 
-namespace Schema {
+namespace Schema
+{
 
 int currentVersion()
 {
@@ -326,7 +332,8 @@ QVector<ColumnInfo> columnsOf(const QString &table)
                     compositeKey << col.remove(QLatin1Char('"')).toLower();
         for (const ColumnDef &c : t.columns)
             out.append({c.name, c.type, c.length,
-                        c.primaryKey || c.type == ColumnType::AutoNumber || compositeKey.contains(c.name.toLower())});
+                        c.primaryKey || c.type == ColumnType::AutoNumber ||
+                            compositeKey.contains(c.name.toLower())});
         break;
     }
     return out;

@@ -9,7 +9,8 @@
 
 // The database: tables, views for the saved queries, indexes, reference data, and the ordered
 // upgrade steps. One description serves both engines.
-namespace Schema {
+namespace Schema
+{
 
 int currentVersion();
 

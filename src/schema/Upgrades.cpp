@@ -5,7 +5,8 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Step {
     int version;
@@ -21,7 +22,8 @@ const std::vector<Step> &steps()
 
 } // namespace
 
-namespace Upgrades {
+namespace Upgrades
+{
 
 int latestVersion()
 {

@@ -38,11 +38,16 @@ void TestDataModule::verifyUserIsExactOnNumberAndPassword_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("accepted");
     for (const QString &e : TestDb::engines()) {
-        QTest::newRow(qPrintable(e + " exact")) << e << "u1" << "it's Secret" << true;
-        QTest::newRow(qPrintable(e + " number case")) << e << "U1" << "it's Secret" << false;
-        QTest::newRow(qPrintable(e + " password case")) << e << "u1" << "it's secret" << false;
-        QTest::newRow(qPrintable(e + " no UserID")) << e << "u2" << "pw" << false;
-        QTest::newRow(qPrintable(e + " unknown")) << e << "nobody" << "pw" << false;
+        QTest::newRow(qPrintable(e + " exact")) << e << "u1"
+                                                << "it's Secret" << true;
+        QTest::newRow(qPrintable(e + " number case")) << e << "U1"
+                                                      << "it's Secret" << false;
+        QTest::newRow(qPrintable(e + " password case")) << e << "u1"
+                                                        << "it's secret" << false;
+        QTest::newRow(qPrintable(e + " no UserID")) << e << "u2"
+                                                    << "pw" << false;
+        QTest::newRow(qPrintable(e + " unknown")) << e << "nobody"
+                                                  << "pw" << false;
     }
 }
 
@@ -54,8 +59,12 @@ void TestDataModule::verifyUserIsExactOnNumberAndPassword()
     QFETCH(bool, accepted);
     QSqlDatabase db = TestDb::createDataModule(engine);
     TestDb::insert(db, "base_employees",
-                   {{"EmployeeNO", "u1"}, {"FirstName", "Ann"}, {"UserID", "u1"},
-                    {"Password", PasswordHash::hash("it's Secret")}, {"POAuth", -1}, {"POAmt", 1500.5}});
+                   {{"EmployeeNO", "u1"},
+                    {"FirstName", "Ann"},
+                    {"UserID", "u1"},
+                    {"Password", PasswordHash::hash("it's Secret")},
+                    {"POAuth", -1},
+                    {"POAmt", 1500.5}});
     TestDb::insert(db, "base_employees",
                    {{"EmployeeNO", "u2"}, {"FirstName", "Bo"}, {"Password", PasswordHash::hash("pw")}});
     QCOMPARE(dm->VerifyUser(number, password), accepted);

@@ -23,7 +23,8 @@ void TestDbTime::readsStoredForms_data()
     QTest::newRow("fraction of a second") << QVariant("2024-03-15 08:05:09.250") << morning;
     QTest::newRow("day alone") << QVariant("2024-03-15") << midnight;
     QTest::newRow("spaces around") << QVariant(" 2024-03-15 08:05:09 ") << morning;
-    QTest::newRow("leap day") << QVariant("2024-02-29 23:59:59") << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
+    QTest::newRow("leap day") << QVariant("2024-02-29 23:59:59")
+                              << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
     QTest::newRow("no such day") << QVariant("2023-02-29 00:00:00") << QDateTime();
     QTest::newRow("no such hour") << QVariant("2024-03-15 24:00:00") << midnight;
     QTest::newRow("letters") << QVariant("2024-0x-15 08:05:09") << QDateTime();
@@ -53,8 +54,9 @@ void TestDbTime::recognisesTheStoredForm()
     const struct {
         const char *text;
         bool stored;
-    } cases[] = {{"2024-03-15 08:05:09", true},  {"2024-03-15T08:05:09", false}, {"2024-03-15", false},
-                 {"2024-02-30 00:00:00", false}, {"2024-03-15 08:05:09.5", false}, {"A-2024-0315 08:05", false}};
+    } cases[] = {
+        {"2024-03-15 08:05:09", true},  {"2024-03-15T08:05:09", false},   {"2024-03-15", false},
+        {"2024-02-30 00:00:00", false}, {"2024-03-15 08:05:09.5", false}, {"A-2024-0315 08:05", false}};
     for (const auto &c : cases)
         QVERIFY2(DbTime::isStoredText(QString::fromLatin1(c.text)) == c.stored, c.text);
 }

@@ -3,8 +3,8 @@
 #include "core/unt_DataModule.h"
 #include "core/unt_ShowMessage.h"
 
-#include <QLineEdit>
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QtTest>
 
 // Driving a form offscreen as a user does, finding its widgets by objectName.

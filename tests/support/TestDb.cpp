@@ -4,9 +4,9 @@
 #include "core/Dialect.h"
 #include "core/PasswordHash.h"
 #include "core/SqlExec.h"
+#include "core/unt_ControlLanguage.h"
 #include "core/unt_DataModule.h"
 #include "core/unt_ShowMessage.h"
-#include "core/unt_ControlLanguage.h"
 #include "schema/Schema.h"
 
 #include <QCoreApplication>
@@ -15,9 +15,11 @@
 #include <QUuid>
 #include <QtTest>
 
-namespace TestDb {
+namespace TestDb
+{
 
-namespace {
+namespace
+{
 
 int g_counter = 0;
 
@@ -52,9 +54,10 @@ void engineData()
 
 QSqlDatabase openEmpty(const QString &engine, const QString &connectionName)
 {
-    const QString name = connectionName.isEmpty()
-                             ? QStringLiteral("test%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_counter)
-                             : connectionName;
+    const QString name =
+        connectionName.isEmpty()
+            ? QStringLiteral("test%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_counter)
+            : connectionName;
     if (QSqlDatabase::contains(name))
         QSqlDatabase::removeDatabase(name);
     if (engine == QLatin1String("postgres")) {
@@ -135,8 +138,8 @@ void insert(QSqlDatabase db, const QString &table, const QVariantMap &values)
         params << QLatin1Char(':') + QString::number(params.size());
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')),
-                                                                   params.join(QLatin1Char(','))));
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, cols.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
     int i = 0;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         q.bindValue(QLatin1Char(':') + QString::number(i++), it.value());

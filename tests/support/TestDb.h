@@ -14,7 +14,8 @@
 // Fresh databases built from the real schema and reference data, one per configured engine:
 // SQLite in memory always, PostgreSQL when KARV_TEST_PG holds a connection string
 // ("host=… port=… dbname=… user=… password=…").
-namespace TestDb {
+namespace TestDb
+{
 
 struct Engine {
     QString name; // "sqlite" or "postgres"
@@ -56,6 +57,9 @@ inline int count(QSqlDatabase db, const QString &sql, const QVariantMap &binding
 // The first column of every row, as text, in the statement's order.
 QStringList column(QSqlDatabase db, const SqlStatement &statement);
 
-inline const char *adminPassword() { return "admin-test"; }
+inline const char *adminPassword()
+{
+    return "admin-test";
+}
 
 } // namespace TestDb

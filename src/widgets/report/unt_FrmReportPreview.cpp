@@ -2,9 +2,9 @@
 #include "ui_unt_FrmReportPreview.h"
 
 #include "core/Presenter.h"
+#include "core/WaitCursor.h"
 #include "core/unt_ControlLanguage.h"
 #include "core/unt_DataModule.h"
-#include "core/WaitCursor.h"
 #include "core/unt_ShowMessage.h"
 
 #include <QApplication>
