@@ -1,6 +1,7 @@
 # karv: make run | make test | make bench (deps and build happen on the way)
 BUILD ?= build
 JOBS ?= $(shell nproc)
+KARV_WERROR ?= OFF
 
 .PHONY: all deps configure build run test bench clean
 
@@ -10,7 +11,7 @@ deps:
 	@bash tools/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARV_WERROR=$(KARV_WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -1,9 +1,9 @@
 // Assets: the asset tree, the asset list's default view and a search with several conditions.
 #include "Bench.h"
 
-#include "assets/AssetSearch.h"
-#include "core/BlankDateEdit.h"
-#include "core/FormRegistry.h"
+#include "assets/rules/AssetSearch.h"
+#include "framework/BlankDateEdit.h"
+#include "framework/FormRegistry.h"
 
 #include <QDialog>
 #include <QLineEdit>

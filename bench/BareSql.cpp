@@ -1,6 +1,6 @@
 #include "Bench.h"
 
-#include "core/DbError.h"
+#include "data/DbError.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

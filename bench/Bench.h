@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Settings.h"
-#include "core/SqlStatement.h"
+#include "data/Settings.h"
+#include "data/SqlStatement.h"
 
 #include <QSqlDatabase>
 #include <QString>

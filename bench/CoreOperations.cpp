@@ -1,8 +1,8 @@
 // Start-up: from the settings files to the login dialog's data.
 #include "Bench.h"
 
-#include "core/DbError.h"
-#include "core/unt_DataModule.h"
+#include "data/DbError.h"
+#include "framework/unt_DataModule.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

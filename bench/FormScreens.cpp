@@ -2,7 +2,7 @@
 // search panel.
 #include "Bench.h"
 
-#include "core/FormRegistry.h"
+#include "framework/FormRegistry.h"
 #include "widgets/grid/DataGrid.h"
 
 #include <QAbstractButton>

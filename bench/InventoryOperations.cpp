@@ -1,7 +1,7 @@
 // Inventory: the stock balance of every part.
 #include "Bench.h"
 
-#include "core/unt_DataModule.h"
+#include "framework/unt_DataModule.h"
 
 #include <QSqlRecord>
 

@@ -1,10 +1,10 @@
 // Printing: a grouped list of about 10,000 work orders rendered to PDF by the report engine.
 #include "Bench.h"
 
-#include "core/DbTime.h"
-#include "widgets/report/Report.h"
-#include "widgets/report/ReportLayouts.h"
-#include "widgets/report/ReportRenderer.h"
+#include "data/DbTime.h"
+#include "report/Report.h"
+#include "report/ReportLayouts.h"
+#include "report/ReportRenderer.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,10 +1,10 @@
 // Work orders: the list's default view, a search with a date range, one order opened for editing.
 #include "Bench.h"
 
-#include "core/BlankDateEdit.h"
-#include "core/DbTime.h"
-#include "core/FormRegistry.h"
-#include "work/WorkOrderListQuery.h"
+#include "data/DbTime.h"
+#include "framework/BlankDateEdit.h"
+#include "framework/FormRegistry.h"
+#include "work/rules/WorkOrderListQuery.h"
 
 #include <QDialog>
 #include <QLineEdit>

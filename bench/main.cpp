@@ -3,11 +3,11 @@
 // docs/performance.md.
 #include "Bench.h"
 
-#include "core/Cipher.h"
-#include "core/DbError.h"
-#include "core/DbTime.h"
-#include "core/Presenter.h"
-#include "core/unt_DataModule.h"
+#include "data/Cipher.h"
+#include "data/DbError.h"
+#include "data/DbTime.h"
+#include "framework/Presenter.h"
+#include "framework/unt_DataModule.h"
 
 #include <QApplication>
 #include <QDateTime>

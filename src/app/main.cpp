@@ -1,8 +1,8 @@
 // The start sequence: data module, connection, login, main form.
-#include "core/DbTime.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_FrmLogin.h"
-#include "core/unt_FrmMain.h"
+#include "core/forms/unt_FrmLogin.h"
+#include "core/forms/unt_FrmMain.h"
+#include "data/DbTime.h"
+#include "framework/unt_DataModule.h"
 #include "widgets/report/PrintTableView.h"
 
 #include <QApplication>

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "core/DbTime.h"
-#include "core/unt_DataModule.h"
+#include "data/DbTime.h"
+#include "data/Dialect.h"
 #include "support/TestDb.h"
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 // A small plant for the asset tests, on a fresh database of the engine with "today" pinned:
@@ -62,10 +64,10 @@ inline QVariant none()
     return QVariant(QMetaType::fromType<double>());
 }
 
-inline QSqlDatabase create(const QString &engine, int language = 2)
+// Writes the plant and pins "today" on the connection.
+inline void fill(QSqlDatabase db)
 {
-    QSqlDatabase db = TestDb::createDataModule(engine, language);
-    dm->dialect().pinNow(db, QDateTime(today(), QTime(10, 0)));
+    Dialect::forDatabase(db)->pinNow(db, QDateTime(today(), QTime(10, 0)));
     TestDb::insert(db, "dict_location", {{"LocationNo", "L1"}, {"LocationDescription", "Line One"}});
     TestDb::insert(db, "dict_location", {{"LocationNo", "L2"}, {"LocationDescription", "Line Two"}});
     TestDb::insert(db, "dict_location", {{"LocationNo", "L3"}, {"LocationDescription", "Store"}});
@@ -85,6 +87,21 @@ inline QSqlDatabase create(const QString &engine, int language = 2)
     TestDb::insert(db, "base_employees", {{"EmployeeNO", "T1"}, {"FirstName", "Tom"}});
     TestDb::insert(db, "base_workorderlabor",
                    {{"WorkorderNo", "W1"}, {"EmployeeNo", "T1"}, {"TotHour", 2.5}, {"TotCost", 10.0}});
+}
+
+// The plant on a database of its own: for the tests of rules.
+inline QSqlDatabase open(const QString &engine)
+{
+    QSqlDatabase db = TestDb::create(engine);
+    fill(db);
+    return db;
+}
+
+// The plant under the data module: for the tests of screens.
+inline QSqlDatabase create(const QString &engine, int language = 2)
+{
+    QSqlDatabase db = TestDb::createDataModule(engine, language);
+    fill(db);
     return db;
 }
 

@@ -1,18 +1,18 @@
 #include "AssetFixture.h"
 
-#include "assets/AssetTreeModel.h"
-#include "assets/unt_FrmAssetDescUpdate.h"
-#include "assets/unt_FrmAssetMaintHistory.h"
-#include "assets/unt_FrmAssetTree.h"
-#include "assets/unt_FrmAssetsList.h"
-#include "assets/unt_FrmAssetsMaintain.h"
-#include "assets/unt_FrmLocationDescUpdate.h"
-#include "assets/unt_FrmLocationViewList.h"
-#include "assets/unt_FrmNewLocation.h"
-#include "assets/unt_FrmSiblingHistory.h"
-#include "core/RColComboBox.h"
-#include "core/unt_ControlLanguage.h"
-#include "core/unt_ShowMessage.h"
+#include "assets/forms/AssetTreeModel.h"
+#include "assets/forms/unt_FrmAssetDescUpdate.h"
+#include "assets/forms/unt_FrmAssetMaintHistory.h"
+#include "assets/forms/unt_FrmAssetTree.h"
+#include "assets/forms/unt_FrmAssetsList.h"
+#include "assets/forms/unt_FrmAssetsMaintain.h"
+#include "assets/forms/unt_FrmLocationDescUpdate.h"
+#include "assets/forms/unt_FrmLocationViewList.h"
+#include "assets/forms/unt_FrmNewLocation.h"
+#include "assets/forms/unt_FrmSiblingHistory.h"
+#include "framework/RColComboBox.h"
+#include "framework/unt_ControlLanguage.h"
+#include "framework/unt_ShowMessage.h"
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "widgets/grid/DataGrid.h"
@@ -51,18 +51,29 @@ private slots:
 
     void newAssetWithAnExistingNumberIsRefusedBeforeAnyWrite_data() { TestDb::engineData(); }
     void newAssetWithAnExistingNumberIsRefusedBeforeAnyWrite();
+    void warrantyDatesThatDoNotFitTheKindAreRefused_data() { TestDb::engineData(); }
     void warrantyDatesThatDoNotFitTheKindAreRefused();
+    void statusChangeWarnsAndNoRestores_data() { TestDb::engineData(); }
     void statusChangeWarnsAndNoRestores();
+    void childIsAddedAfterItsChecksAndRemoved_data() { TestDb::engineData(); }
     void childIsAddedAfterItsChecksAndRemoved();
     void transferFromTheListTwinAsksWhetherChildrenFollow_data() { TestDb::engineData(); }
     void transferFromTheListTwinAsksWhetherChildrenFollow();
+    void documentsOpenOrSayTheFileIsMissing_data() { TestDb::engineData(); }
     void documentsOpenOrSayTheFileIsMissing();
+    void historyTabShowsTotalsAndOpensChildHistory_data() { TestDb::engineData(); }
     void historyTabShowsTotalsAndOpensChildHistory();
+    void treePicksATypedAssetAndRebuildsWithoutDuplicates_data() { TestDb::engineData(); }
     void treePicksATypedAssetAndRebuildsWithoutDuplicates();
+    void locationFormSavesRefusesDuplicatesAndFillsItsTabs_data() { TestDb::engineData(); }
     void locationFormSavesRefusesDuplicatesAndFillsItsTabs();
+    void notesEditorsWriteBackOnlyOnSave_data() { TestDb::engineData(); }
     void notesEditorsWriteBackOnlyOnSave();
+    void listsSearchCountAndOpenTheirForms_data() { TestDb::engineData(); }
     void listsSearchCountAndOpenTheirForms();
+    void historyFormNeedsAnAssetFromItsList_data() { TestDb::engineData(); }
     void historyFormNeedsAnAssetFromItsList();
+    void everyCaptionedControlHasRowsInBothLanguages_data() { TestDb::engineData(); }
     void everyCaptionedControlHasRowsInBothLanguages();
 };
 
@@ -118,7 +129,8 @@ void TestAssetForms::newAssetWithAnExistingNumberIsRefusedBeforeAnyWrite()
 
 void TestAssetForms::warrantyDatesThatDoNotFitTheKindAreRefused()
 {
-    QSqlDatabase db = create("sqlite");
+    QFETCH(QString, engine);
+    QSqlDatabase db = create(engine);
     RecordingPresenter rec;
     TFrmAssetsMaintain form(nullptr, "S");
     Dataset *ds = form.dataset();
@@ -148,7 +160,8 @@ void TestAssetForms::warrantyDatesThatDoNotFitTheKindAreRefused()
 
 void TestAssetForms::statusChangeWarnsAndNoRestores()
 {
-    QSqlDatabase db = create("sqlite");
+    QFETCH(QString, engine);
+    QSqlDatabase db = create(engine);
     RecordingPresenter rec;
     TFrmAssetsMaintain form(nullptr, "C1"); // C1 has the open order W3
     rec.answers = {QMessageBox::No};
@@ -166,7 +179,8 @@ void TestAssetForms::statusChangeWarnsAndNoRestores()
 
 void TestAssetForms::childIsAddedAfterItsChecksAndRemoved()
 {
-    QSqlDatabase db = create("sqlite");
+    QFETCH(QString, engine);
+    QSqlDatabase db = create(engine);
     asset(db, "T", "L2");
     RecordingPresenter rec;
     TFrmAssetsMaintain form(nullptr, "S");
@@ -262,7 +276,8 @@ void TestAssetForms::transferFromTheListTwinAsksWhetherChildrenFollow()
 
 void TestAssetForms::documentsOpenOrSayTheFileIsMissing()
 {
-    QSqlDatabase db = create("sqlite");
+    QFETCH(QString, engine);
+    QSqlDatabase db = create(engine);
     QTemporaryDir dir;
     const QString file = dir.filePath("pump manual.txt");
     QFile f(file);
@@ -291,7 +306,8 @@ void TestAssetForms::documentsOpenOrSayTheFileIsMissing()
 
 void TestAssetForms::historyTabShowsTotalsAndOpensChildHistory()
 {
-    create("sqlite");
+    QFETCH(QString, engine);
+    create(engine);
     RecordingPresenter rec;
     TFrmAssetsMaintain form(nullptr, "P");
     QCOMPARE(child<DataGrid>(&form, "DBGridHistory")->recordCount(), 2);
@@ -323,7 +339,8 @@ void TestAssetForms::historyTabShowsTotalsAndOpensChildHistory()
 
 void TestAssetForms::treePicksATypedAssetAndRebuildsWithoutDuplicates()
 {
-    create("sqlite");
+    QFETCH(QString, engine);
+    create(engine);
     RecordingPresenter rec;
     TFrmAssetTree tree(nullptr, 0);
     AssetTreeModel *model = tree.model();
@@ -376,7 +393,8 @@ void TestAssetForms::treePicksATypedAssetAndRebuildsWithoutDuplicates()
 
 void TestAssetForms::locationFormSavesRefusesDuplicatesAndFillsItsTabs()
 {
-    QSqlDatabase db = create("sqlite");
+    QFETCH(QString, engine);
+    QSqlDatabase db = create(engine);
     TestDb::insert(db, "base_employees",
                    {{"EmployeeNO", "T2"}, {"FirstName", "Ann"}, {"OfficeLocation", "L1"}});
     RecordingPresenter rec;
@@ -422,7 +440,8 @@ void TestAssetForms::locationFormSavesRefusesDuplicatesAndFillsItsTabs()
 
 void TestAssetForms::notesEditorsWriteBackOnlyOnSave()
 {
-    QSqlDatabase db = create("sqlite");
+    QFETCH(QString, engine);
+    QSqlDatabase db = create(engine);
     RecordingPresenter rec;
     {
         TFrmAssetDescUpdate notes(nullptr, "P");
@@ -451,7 +470,8 @@ void TestAssetForms::notesEditorsWriteBackOnlyOnSave()
 
 void TestAssetForms::listsSearchCountAndOpenTheirForms()
 {
-    create("sqlite");
+    QFETCH(QString, engine);
+    create(engine);
     RecordingPresenter rec;
     TFrmAssetsList list;
     list.show();
@@ -502,7 +522,8 @@ void TestAssetForms::listsSearchCountAndOpenTheirForms()
 
 void TestAssetForms::historyFormNeedsAnAssetFromItsList()
 {
-    create("sqlite");
+    QFETCH(QString, engine);
+    create(engine);
     RecordingPresenter rec;
     TFrmAssetMaintHistory form;
     auto *combo = child<TRColComboBox>(&form, "rcmbAssetNo");
@@ -526,7 +547,8 @@ void TestAssetForms::historyFormNeedsAnAssetFromItsList()
 
 void TestAssetForms::everyCaptionedControlHasRowsInBothLanguages()
 {
-    create("sqlite", 1);
+    QFETCH(QString, engine);
+    create(engine, 1);
     RecordingPresenter rec;
     std::vector<std::unique_ptr<TFrmFrmAncestor>> forms;
     forms.emplace_back(new TFrmAssetsMaintain(nullptr, "P"));

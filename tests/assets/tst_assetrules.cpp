@@ -1,14 +1,15 @@
 #include "AssetFixture.h"
 
-#include "assets/AssetHistoryReport.h"
-#include "assets/AssetRules.h"
-#include "assets/AssetSearch.h"
-#include "assets/AssetTree.h"
-#include "core/DbError.h"
-#include "core/unt_DataModule.h"
+#include "assets/rules/AssetRules.h"
+#include "assets/rules/AssetSearch.h"
+#include "assets/rules/AssetTree.h"
+#include "data/Company.h"
+#include "data/DbError.h"
+#include "data/SharedConnection.h"
+#include "report/Report.h"
+#include "report/ReportRenderer.h"
+#include "reports/AssetHistoryReport.h"
 #include "support/PdfText.h"
-#include "widgets/report/Report.h"
-#include "widgets/report/ReportRenderer.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,9 +25,9 @@ namespace
 {
 
 // The first column of the statement's rows, sorted.
-QStringList assetsOf(const SqlStatement &st)
+QStringList assetsOf(QSqlDatabase db, const SqlStatement &st)
 {
-    QStringList out = TestDb::column(dm->adocon, st);
+    QStringList out = TestDb::column(db, st);
     out.sort();
     return out;
 }
@@ -56,7 +57,7 @@ class TestAssetRules : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { TestDb::destroyDataModule(); }
+    void cleanup() { setSharedConnection(QSqlDatabase()); }
 
     void warrantyStatusAndDateCheck_data();
     void warrantyStatusAndDateCheck();
@@ -115,8 +116,8 @@ void TestAssetRules::warrantyStatusAndDateCheck()
 void TestAssetRules::childRefusalsComeInOrder()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = create(engine);
-    AssetRules rules;
+    QSqlDatabase db = open(engine);
+    AssetRules rules(db);
     struct Case {
         const char *parent, *child, *key, *detail;
     };
@@ -149,18 +150,18 @@ void TestAssetRules::childRefusalsComeInOrder()
 void TestAssetRules::relationshipChangeThatFailsLeavesNothing()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = create(engine);
+    QSqlDatabase db = open(engine);
     failUpdatesOf(db, engine, "S");
-    QVERIFY_THROWS_EXCEPTION(DbError, AssetRules().addChild("P", "S"));
+    QVERIFY_THROWS_EXCEPTION(DbError, AssetRules(db).addChild("P", "S"));
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_assetsibling WHERE Sibling = 'S'"), 0);
-    QCOMPARE(AssetRules().children("P"), (QStringList{"C1", "C2"}));
+    QCOMPARE(AssetRules(db).children("P"), (QStringList{"C1", "C2"}));
 }
 
 void TestAssetRules::transferMovesEveryDescendantAndRecordsTheFirstLevel()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = create(engine);
-    AssetRules rules;
+    QSqlDatabase db = open(engine);
+    AssetRules rules(db);
     QCOMPARE(rules.descendants("P"), (QStringList{"C1", "C2", "G1"}));
     rules.transfer({"P", "L2", {}, "Line rebuilt", true});
 
@@ -189,11 +190,11 @@ void TestAssetRules::transferMovesEveryDescendantAndRecordsTheFirstLevel()
 void TestAssetRules::transferUnderNewParentRelinksAndKeepsThePreviousParent()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = create(engine);
-    AssetRules rules;
+    QSqlDatabase db = open(engine);
+    AssetRules rules(db);
     // The choices at L3 for C1: R only (not C1 itself, not its own child).
-    QCOMPARE(assetsOf(AssetRules::parentChoices("C1", "L3")), QStringList{"R"});
-    QCOMPARE(assetsOf(AssetRules::parentChoices("P", "L1")), QStringList{});
+    QCOMPARE(assetsOf(db, AssetRules::parentChoices("C1", "L3")), QStringList{"R"});
+    QCOMPARE(assetsOf(db, AssetRules::parentChoices("P", "L1")), QStringList{});
 
     rules.transfer({"C1", "L3", "R", "To the store", true});
     QCOMPARE(rules.parentOf("C1"), QStringLiteral("R"));
@@ -216,8 +217,8 @@ void TestAssetRules::transferUnderNewParentRelinksAndKeepsThePreviousParent()
 void TestAssetRules::refusedTransfersWriteNothing()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = create(engine);
-    AssetRules rules;
+    QSqlDatabase db = open(engine);
+    AssetRules rules(db);
     const struct {
         AssetTransfer t;
         const char *key;
@@ -241,27 +242,27 @@ void TestAssetRules::refusedTransfersWriteNothing()
 void TestAssetRules::transferThatFailsMidwayLeavesNoPartialRows()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = create(engine);
+    QSqlDatabase db = open(engine);
     failUpdatesOf(db, engine, "G1"); // the grandchild's move fails after everything else was written
-    QVERIFY_THROWS_EXCEPTION(DbError, AssetRules().transfer({"C1", "L2", "S", "x", true}));
+    QVERIFY_THROWS_EXCEPTION(DbError, AssetRules(db).transfer({"C1", "L2", "S", "x", true}));
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_assettransfer"), 0);
     QCOMPARE(locationOf(db, "C1"), QStringLiteral("L1"));
-    QCOMPARE(AssetRules().parentOf("C1"), QStringLiteral("P"));
+    QCOMPARE(AssetRules(db).parentOf("C1"), QStringLiteral("P"));
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_assetsibling WHERE AssetNo = 'S'"), 0);
 }
 
 void TestAssetRules::historyTotalsCountEmptyCostsAsZero()
 {
     QFETCH(QString, engine);
-    create(engine);
-    AssetRules rules;
+    QSqlDatabase db = open(engine);
+    AssetRules rules(db);
     const AssetHistoryTotals p = rules.historyTotals("P");
     QCOMPARE(p.partCost.toString(2), QStringLiteral("5.00"));
     QCOMPARE(p.directIssueCost.toString(2), QStringLiteral("0.00"));
     QCOMPARE(p.labourCost.toString(2), QStringLiteral("10.00"));
     QCOMPARE(p.grandTotal.toString(2), QStringLiteral("15.00"));
     QCOMPARE(p.manHours, 2.5);
-    QCOMPARE(assetsOf(AssetRules::historyStatement("P")), (QStringList{"W1", "W2"}));
+    QCOMPARE(assetsOf(db, AssetRules::historyStatement("P")), (QStringList{"W1", "W2"}));
     QCOMPARE(rules.historyTotals("C1").grandTotal.toString(2), QStringLiteral("7.00"));
     QCOMPARE(rules.historyTotals("LE").grandTotal.toString(2), QStringLiteral("0.00"));
 }
@@ -269,16 +270,16 @@ void TestAssetRules::historyTotalsCountEmptyCostsAsZero()
 void TestAssetRules::treeShowsEveryLevelUnderItsLocation()
 {
     QFETCH(QString, engine);
-    create(engine);
+    QSqlDatabase db = open(engine);
     const QStringList expected{"L1[Line One]",   " P[Asset P]",  "  C1[Asset C1]", "   G1[Asset G1]",
                                "  C2[Asset C2]", "L2[Line Two]", " Q[Asset Q]",    "  R[Asset R]",
                                " S[Asset S]",    "L3[Store]",    "LE[Empty Bay]"};
     AssetTree tree;
-    tree.load();
+    tree.load(db);
     QCOMPARE(outline(tree), expected);
     QVERIFY(tree.node(tree.find("LE", true)).children.isEmpty());
     // Built again from scratch: each location once.
-    tree.load();
+    tree.load(db);
     QCOMPARE(outline(tree), expected);
     QCOMPARE(AssetTree::keyOfText("C1[Asset [old] C1]"), QStringLiteral("C1"));
 }
@@ -299,43 +300,44 @@ void TestAssetRules::treeHidesAnAssetWhoseParentIsMissing()
 
 void TestAssetRules::assetListSearch_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<AssetListFilter>("filter");
-    QTest::addColumn<QStringList>("assets");
-    for (const QString &e : TestDb::engines()) {
-        const QDate d(2024, 3, 15);
-        AssetListFilter f;
-        QTest::newRow(qPrintable(e + " all")) << e << f << QStringList{"C1", "C2", "G1", "P", "Q", "R", "S"};
-        f.commissioned = {QDate(), d};
-        QTest::newRow(qPrintable(e + " commissioned up to a late time of the end day"))
-            << e << f << QStringList{"P"};
-        f.commissioned = {d, d};
-        QTest::newRow(qPrintable(e + " commissioned on that day")) << e << f << QStringList{"P"};
-        f.commissioned = {d.addDays(1), QDate()};
-        QTest::newRow(qPrintable(e + " commissioned from the next day")) << e << f << QStringList{"C1"};
-        f = {};
-        f.warrantyExpiry = {d.addDays(-30), d.addDays(30)};
-        QTest::newRow(qPrintable(e + " warranty range")) << e << f << QStringList{"G1"};
-        f = {};
-        f.assetNo = "c";
-        QTest::newRow(qPrintable(e + " number anywhere, any case")) << e << f << QStringList{"C1", "C2"};
-        f = {};
-        f.locationDescription = "TWO";
-        QTest::newRow(qPrintable(e + " location description")) << e << f << QStringList{"Q", "S"};
-        f.statuses = {"1"};
-        f.categories = {"PUMP", "MOTOR"};
-        QTest::newRow(qPrintable(e + " ticked keys")) << e << f << QStringList{"S"};
-        f = {};
-        f.statuses = {"2", "3"};
-        QTest::newRow(qPrintable(e + " ticked statuses")) << e << f << QStringList{"G1", "Q"};
-        f = {};
-        f.contractor = "Fix";
-        f.employee = "tom";
-        QTest::newRow(qPrintable(e + " contractor and employee names")) << e << f << QStringList{"C2"};
-        f = {};
-        f.assetDescription = "O'Brien %' OR 1=1 --";
-        QTest::newRow(qPrintable(e + " text is only ever a value")) << e << f << QStringList{};
-    }
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<AssetListFilter>("filter");
+            QTest::addColumn<QStringList>("assets");
+        },
+        [](const TestDb::EngineRow &row) {
+            const QDate d(2024, 3, 15);
+            AssetListFilter f;
+            row("all") << f << QStringList{"C1", "C2", "G1", "P", "Q", "R", "S"};
+            f.commissioned = {QDate(), d};
+            row("commissioned up to a late time of the end day") << f << QStringList{"P"};
+            f.commissioned = {d, d};
+            row("commissioned on that day") << f << QStringList{"P"};
+            f.commissioned = {d.addDays(1), QDate()};
+            row("commissioned from the next day") << f << QStringList{"C1"};
+            f = {};
+            f.warrantyExpiry = {d.addDays(-30), d.addDays(30)};
+            row("warranty range") << f << QStringList{"G1"};
+            f = {};
+            f.assetNo = "c";
+            row("number anywhere, any case") << f << QStringList{"C1", "C2"};
+            f = {};
+            f.locationDescription = "TWO";
+            row("location description") << f << QStringList{"Q", "S"};
+            f.statuses = {"1"};
+            f.categories = {"PUMP", "MOTOR"};
+            row("ticked keys") << f << QStringList{"S"};
+            f = {};
+            f.statuses = {"2", "3"};
+            row("ticked statuses") << f << QStringList{"G1", "Q"};
+            f = {};
+            f.contractor = "Fix";
+            f.employee = "tom";
+            row("contractor and employee names") << f << QStringList{"C2"};
+            f = {};
+            f.assetDescription = "O'Brien %' OR 1=1 --";
+            row("text is only ever a value") << f << QStringList{};
+        });
 }
 
 void TestAssetRules::assetListSearch()
@@ -343,7 +345,7 @@ void TestAssetRules::assetListSearch()
     QFETCH(QString, engine);
     QFETCH(AssetListFilter, filter);
     QFETCH(QStringList, assets);
-    QSqlDatabase db = create(engine);
+    QSqlDatabase db = open(engine);
     QSqlQuery q(db);
     const auto exec = [&](const QString &sql, const QVariantMap &b) {
         q.prepare(sql);
@@ -363,13 +365,13 @@ void TestAssetRules::assetListSearch()
     exec("UPDATE base_assets SET Status = 3 WHERE AssetNumber = 'Q'", {});
     exec("UPDATE base_assets SET Contractor = 'S1', EmployeeNo = 'T1' WHERE AssetNumber = 'C2'", {});
     exec("UPDATE base_assets SET Contractor = 'S1' WHERE AssetNumber = 'C1'", {});
-    QCOMPARE(assetsOf(AssetSearch::assetList(filter)), assets);
+    QCOMPARE(assetsOf(db, AssetSearch::assetList(filter)), assets);
 }
 
 void TestAssetRules::maintenanceHistoryReportPrintsGroupsAndTotals()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = create(engine);
+    QSqlDatabase db = open(engine);
     order(db, "W5", "P", 2, 1.25, none(), 0.5, QDateTime(QDate(2024, 5, 11), QTime(9, 0)));
     TestDb::insert(db, "base_workorders",
                    {{"WorkorderNo", "W6"},
@@ -377,6 +379,9 @@ void TestAssetRules::maintenanceHistoryReportPrintsGroupsAndTotals()
                     {"WorkStatus", 2},
                     {"ProblemDescription", QString(120, QLatin1Char('x')) + "TAILTEXT"},
                     {"ActDateEnd", DbTime::value(QDate(2024, 5, 12))}});
+    // The report reads its rows over the shared connection, as the screen that prints it does.
+    setSharedConnection(db);
+    CompanyInfo.CompName = QStringLiteral("Harbour Works");
     QTemporaryDir dir;
     const QString file = dir.filePath("history.pdf");
     const QDateTime printed(QDate(2024, 6, 15), QTime(10, 5, 7));
@@ -385,7 +390,7 @@ void TestAssetRules::maintenanceHistoryReportPrintsGroupsAndTotals()
     QVERIFY(renderReportToPdf(*all, file) >= 1);
     QString t = pdfText(file);
     QVERIFY2(t.contains("Asset Maintenance History"), qPrintable(t));
-    QVERIFY(t.contains(CompanyInfo.CompName));
+    QVERIFY(t.contains("Harbour Works"));
     QVERIFY2(hasLine(t, "2024-05-01\\s+--\\s+2024-05-31"), qPrintable(t));
     QVERIFY(hasLine(t, "DateTime:\\s+2024-06-15 10:05:07"));
     QVERIFY(hasLine(t, "Asset No:\\s+P\\b"));

@@ -1,12 +1,12 @@
-#include "core/BlankDateEdit.h"
-#include "core/Dataset.h"
-#include "core/DatasetModel.h"
-#include "core/FormOpener.h"
-#include "core/TransactionGuard.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_FrmFrmAncestor.h"
-#include "core/unt_FrmShowList.h"
-#include "core/unt_ShowMessage.h"
+#include "data/Dataset.h"
+#include "data/TransactionGuard.h"
+#include "framework/BlankDateEdit.h"
+#include "framework/DatasetModel.h"
+#include "framework/FormOpener.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_FrmFrmAncestor.h"
+#include "framework/unt_FrmShowList.h"
+#include "framework/unt_ShowMessage.h"
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
@@ -58,8 +58,8 @@ public:
         adoDepartments->open();
         adoDepartments->setFieldTag(10);
         adoDepartments->field(QStringLiteral("DepartmentNo"))->setRequired(true);
-        adoDepartments->bind(edtDepartmentNo, QStringLiteral("DepartmentNo"));
-        adoDepartments->bind(edtDescription, QStringLiteral("DepartmentDescription"));
+        DatasetBinder::of(adoDepartments).bind(edtDepartmentNo, QStringLiteral("DepartmentNo"));
+        DatasetBinder::of(adoDepartments).bind(edtDescription, QStringLiteral("DepartmentDescription"));
         attachPostError(adoDepartments);
         model = new DatasetModel(adoDepartments, this);
         model->attachView(DBGrid1);
@@ -82,18 +82,22 @@ class TestAncestor : public QObject
 private slots:
     void cleanup() { TestDb::destroyDataModule(); }
 
+    void requiredFieldIsNamedByItsTranslatedLabel_data() { TestDb::engineData(); }
     void requiredFieldIsNamedByItsTranslatedLabel();
     void postErrorsShowEngineTextThenMeaning_data();
     void postErrorsShowEngineTextThenMeaning();
     void deleteRecordAsksFirstAndReportsUsedRecords_data() { TestDb::engineData(); }
     void deleteRecordAsksFirstAndReportsUsedRecords();
+    void saveAndAppendOutsideEditing_data() { TestDb::engineData(); }
     void saveAndAppendOutsideEditing();
     void keyExistsBindsItsCondition_data() { TestDb::engineData(); }
     void keyExistsBindsItsCondition();
     void showErrorAndRollbackUndoesTheOpenTransaction_data() { TestDb::engineData(); }
     void showErrorAndRollbackUndoesTheOpenTransaction();
+    void formShowFillsStatusPanels_data() { TestDb::engineData(); }
     void formShowFillsStatusPanels();
     void clearInputsEmptiesEditsDatesAndCheckLists();
+    void enterMovesFocusAndGridCell_data() { TestDb::engineData(); }
     void enterMovesFocusAndGridCell();
     void formOpenerHidesRunsFreesAndShowsAgain();
     void columnChooserSavesOnlyOnOk();
@@ -104,7 +108,8 @@ private:
 
 void TestAncestor::requiredFieldIsNamedByItsTranslatedLabel()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     TestDb::insert(db, QStringLiteral("sys_NormalControlLanguage"),
                    {{"FromName", "FrmDemo"},
                     {"ControlName", "adoDepartmentsDepartmentNo"},
@@ -145,20 +150,22 @@ void TestAncestor::requiredFieldIsNamedByItsTranslatedLabel()
 
 void TestAncestor::postErrorsShowEngineTextThenMeaning_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("number");
-    QTest::addColumn<QString>("department");
-    QTest::addColumn<QString>("key");
-    for (const QString &e : TestDb::engines()) {
-        QTest::newRow(qPrintable(e + " duplicate")) << e << "E1"
-                                                    << "D1"
-                                                    << "MESSAGE_ERROR_HASEXISTSDATA";
-        QTest::newRow(qPrintable(e + " too long")) << e << QString(51, QLatin1Char('x')) << "D1"
-                                                   << "MESSAGE_ERROR_DATALARGELEN";
-        QTest::newRow(qPrintable(e + " parent missing")) << e << "E2"
-                                                         << "NOPE"
-                                                         << "MESSAGE_ERROR_DATAHASMAIN";
-    }
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<QString>("number");
+            QTest::addColumn<QString>("department");
+            QTest::addColumn<QString>("key");
+        },
+        [](const TestDb::EngineRow &row) {
+            row("duplicate") << "E1"
+                             << "D1"
+                             << "MESSAGE_ERROR_HASEXISTSDATA";
+            row("too long") << QString(51, QLatin1Char('x')) << "D1"
+                            << "MESSAGE_ERROR_DATALARGELEN";
+            row("parent missing") << "E2"
+                                  << "NOPE"
+                                  << "MESSAGE_ERROR_DATAHASMAIN";
+        });
 }
 
 void TestAncestor::postErrorsShowEngineTextThenMeaning()
@@ -256,7 +263,8 @@ void TestAncestor::deleteRecordAsksFirstAndReportsUsedRecords()
 
 void TestAncestor::saveAndAppendOutsideEditing()
 {
-    TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    TestDb::createDataModule(engine, 2);
     RecordingPresenter rec;
     TFrmDemo form;
     QCOMPARE(form.SaveRecord(form.adoDepartments, true), 0);
@@ -302,7 +310,7 @@ void TestAncestor::showErrorAndRollbackUndoesTheOpenTransaction()
         form.ShowErrorAndRollback(QStringLiteral("it failed"));
     }
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department WHERE DepartmentNo = 'TX'"), 0);
-    QVERIFY(!TransactionGuard::anyOpen());
+    QVERIFY(!TransactionGuard::anyOpen(db));
     QCOMPARE(rec.shown.size(), 1);
     QCOMPARE(rec.shown[0].text, QStringLiteral("it failed"));
     QCOMPARE(rec.shown[0].title, ShowMessage->MessageTitle(QStringLiteral("MESSAGE_ALL")));
@@ -311,7 +319,8 @@ void TestAncestor::showErrorAndRollbackUndoesTheOpenTransaction()
 
 void TestAncestor::formShowFillsStatusPanels()
 {
-    TestDb::createDataModule(QStringLiteral("sqlite"), 1);
+    QFETCH(QString, engine);
+    TestDb::createDataModule(engine, 1);
     RecordingPresenter rec;
     TFrmDemo form;
     CurrentUser.FirstName = QStringLiteral("Ann");
@@ -349,7 +358,8 @@ void TestAncestor::clearInputsEmptiesEditsDatesAndCheckLists()
 
 void TestAncestor::enterMovesFocusAndGridCell()
 {
-    TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    TestDb::createDataModule(engine, 2);
     for (const char *no : {"D1", "D2"})
         TestDb::insert(dm->adocon, QStringLiteral("dict_department"), {{"DepartmentNo", no}});
     RecordingPresenter rec;
@@ -430,6 +440,7 @@ void TestAncestor::formOpenerHidesRunsFreesAndShowsAgain()
 
 void TestAncestor::columnChooserSavesOnlyOnOk()
 {
+    // SQLite only: the grid is an in-memory model; the database gives no more than captions.
     TestDb::createDataModule(QStringLiteral("sqlite"), 2);
     QTemporaryDir dir;
     QSettings ini(dir.filePath(QStringLiteral("show.ini")), QSettings::IniFormat);

@@ -1,8 +1,8 @@
-#include "core/Dataset.h"
-#include "core/DatasetModel.h"
-#include "core/unt_ControlLanguage.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_FrmFrmAncestor.h"
+#include "data/Dataset.h"
+#include "framework/DatasetModel.h"
+#include "framework/unt_ControlLanguage.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_FrmFrmAncestor.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 
@@ -115,18 +115,19 @@ private slots:
 
     void applyToFormCaptionsEachKindInTheLanguage_data();
     void applyToFormCaptionsEachKindInTheLanguage();
+    void twinFormTakesSharedRowsThenItsOwn_data() { TestDb::engineData(); }
     void twinFormTakesSharedRowsThenItsOwn();
+    void ancestorCaptionsOnEveryShow_data() { TestDb::engineData(); }
     void ancestorCaptionsOnEveryShow();
 };
 
 void TestCaptions::applyToFormCaptionsEachKindInTheLanguage_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<int>("language");
-    for (const QString &e : TestDb::engines()) {
-        QTest::newRow(qPrintable(e + " chinese")) << e << 1;
-        QTest::newRow(qPrintable(e + " english")) << e << 2;
-    }
+    TestDb::engineData([] { QTest::addColumn<int>("language"); },
+                       [](const TestDb::EngineRow &row) {
+                           row("chinese") << 1;
+                           row("english") << 2;
+                       });
 }
 
 void TestCaptions::applyToFormCaptionsEachKindInTheLanguage()
@@ -197,7 +198,8 @@ void TestCaptions::applyToFormCaptionsEachKindInTheLanguage()
 
 void TestCaptions::twinFormTakesSharedRowsThenItsOwn()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     control(db, QStringLiteral("FrmCap"), QStringLiteral("FrmCap"), QStringLiteral("维护"),
             QStringLiteral("Maintain"));
     control(db, QStringLiteral("FrmCap"), QStringLiteral("lblName"), QStringLiteral("名称"),
@@ -214,7 +216,8 @@ void TestCaptions::twinFormTakesSharedRowsThenItsOwn()
 
 void TestCaptions::ancestorCaptionsOnEveryShow()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     RecordingPresenter rec;
     control(db, QStringLiteral("FrmShared"), QStringLiteral("lblName"), QStringLiteral("名称"),
             QStringLiteral("Shared"));

@@ -1,4 +1,4 @@
-#include "core/Cipher.h"
+#include "data/Cipher.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "core/DbError.h"
-#include "core/PasswordHash.h"
-#include "core/unt_CustomFunction.h"
-#include "core/unt_DataModule.h"
+#include "data/DbError.h"
+#include "data/PasswordHash.h"
+#include "framework/unt_CustomFunction.h"
+#include "framework/unt_DataModule.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 
@@ -33,22 +33,24 @@ private slots:
 
 void TestDataModule::verifyUserIsExactOnNumberAndPassword_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("number");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<bool>("accepted");
-    for (const QString &e : TestDb::engines()) {
-        QTest::newRow(qPrintable(e + " exact")) << e << "u1"
-                                                << "it's Secret" << true;
-        QTest::newRow(qPrintable(e + " number case")) << e << "U1"
-                                                      << "it's Secret" << false;
-        QTest::newRow(qPrintable(e + " password case")) << e << "u1"
-                                                        << "it's secret" << false;
-        QTest::newRow(qPrintable(e + " no UserID")) << e << "u2"
-                                                    << "pw" << false;
-        QTest::newRow(qPrintable(e + " unknown")) << e << "nobody"
-                                                  << "pw" << false;
-    }
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<QString>("number");
+            QTest::addColumn<QString>("password");
+            QTest::addColumn<bool>("accepted");
+        },
+        [](const TestDb::EngineRow &row) {
+            row("exact") << "u1"
+                         << "it's Secret" << true;
+            row("number case") << "U1"
+                               << "it's Secret" << false;
+            row("password case") << "u1"
+                                 << "it's secret" << false;
+            row("no UserID") << "u2"
+                             << "pw" << false;
+            row("unknown") << "nobody"
+                           << "pw" << false;
+        });
 }
 
 void TestDataModule::verifyUserIsExactOnNumberAndPassword()

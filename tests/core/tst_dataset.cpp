@@ -1,26 +1,17 @@
-#include "core/BlankDateEdit.h"
-#include "core/Dataset.h"
-#include "core/DatasetModel.h"
-#include "core/DbTime.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_FrmFrmAncestor.h"
-#include "support/RecordingPresenter.h"
+#include "data/Dataset.h"
+#include "data/DbTime.h"
+#include "data/SharedConnection.h"
 #include "support/TestDb.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QSqlQueryModel>
-#include <QTableView>
 #include <QtTest>
 
+// The row buffer and its writer, without a window: they link the data library alone.
 class TestDataset : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { TestDb::destroyDataModule(); }
+    void cleanup() { setSharedConnection(QSqlDatabase()); }
 
     void postWritesOwnColumnsAndReadsBackAutonumber_data() { TestDb::engineData(); }
     void postWritesOwnColumnsAndReadsBackAutonumber();
@@ -28,14 +19,14 @@ private slots:
     void updateWritesChangedColumnsByTheStoredKey();
     void valuesAreStoredByKind_data() { TestDb::engineData(); }
     void valuesAreStoredByKind();
+    void moneyAndQuantitiesKeepFourDecimals_data();
+    void moneyAndQuantitiesKeepFourDecimals();
     void cancelRestoresEditAndDropsNewRecord_data() { TestDb::engineData(); }
     void cancelRestoresEditAndDropsNewRecord();
-    void boundWidgetsFollowAndEditFields_data() { TestDb::engineData(); }
-    void boundWidgetsFollowAndEditFields();
+    void textThatIsNotAValueIsRefused_data() { TestDb::engineData(); }
     void textThatIsNotAValueIsRefused();
-    void beforePostCanStopAndFocusAField();
-    void gridWithReadOnlyExistingRowsAcceptsOnlyNewRows_data() { TestDb::engineData(); }
-    void gridWithReadOnlyExistingRowsAcceptsOnlyNewRows();
+    void beforePostCanStopNamingAField_data() { TestDb::engineData(); }
+    void beforePostCanStopNamingAField();
     void pendingChildRowsAreWrittenWithTheParent_data() { TestDb::engineData(); }
     void pendingChildRowsAreWrittenWithTheParent();
     void failedParentWritesNoChildAndKeepsThemPending_data() { TestDb::engineData(); }
@@ -51,7 +42,7 @@ private:
 void TestDataset::postWritesOwnColumnsAndReadsBackAutonumber()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
+    QSqlDatabase db = TestDb::create(engine);
     // Joined column of another table: shown, never written.
     Dataset ds(QStringLiteral("adoEmployees"), db);
     ds.setTable(QStringLiteral("base_employees"));
@@ -98,7 +89,7 @@ void TestDataset::postWritesOwnColumnsAndReadsBackAutonumber()
 void TestDataset::updateWritesChangedColumnsByTheStoredKey()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
+    QSqlDatabase db = TestDb::create(engine);
     TestDb::insert(db, QStringLiteral("dict_department"),
                    {{"DepartmentNo", "D1"}, {"DepartmentDescription", "Mech"}});
     TestDb::insert(db, QStringLiteral("dict_department"),
@@ -131,7 +122,7 @@ void TestDataset::updateWritesChangedColumnsByTheStoredKey()
 void TestDataset::valuesAreStoredByKind()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
+    QSqlDatabase db = TestDb::create(engine);
     Dataset ds(QStringLiteral("adoAssets"), db);
     ds.setTable(QStringLiteral("base_assets"));
     ds.open();
@@ -139,35 +130,93 @@ void TestDataset::valuesAreStoredByKind()
     ds.setValue(QStringLiteral("AssetNumber"), QStringLiteral("A-1"));
     ds.field(QStringLiteral("DateAcquired"))->setAsString(QStringLiteral("2024-03-15"));
     ds.setValue(QStringLiteral("DateSold"), QDate()); // an invalid date is NULL
+    const QDateTime disposed(QDate(2024, 12, 31), QTime(23, 59, 58));
+    ds.setValue(QStringLiteral("DataDisposed"), disposed);
+    ds.field(QStringLiteral("NextSchedMaint"))->setAsString(QStringLiteral("2025-01-02 07:30"));
     ds.field(QStringLiteral("PurchasePrice"))->setAsString(QStringLiteral("12.34567"));
     ds.setValue(QStringLiteral("AssetDescription"), QString());
     QVERIFY(ds.post());
 
-    QCOMPARE(
-        DbTime::toDate(TestDb::scalar(db, "SELECT DateAcquired FROM base_assets WHERE AssetNumber = 'A-1'")),
-        QDate(2024, 3, 15));
+    auto stored = [&db](const char *column) {
+        return TestDb::scalar(db, QStringLiteral("SELECT %1 FROM base_assets WHERE AssetNumber = 'A-1'")
+                                      .arg(QLatin1String(column)));
+    };
+    QCOMPARE(DbTime::toDate(stored("DateAcquired")), QDate(2024, 3, 15));
+    QCOMPARE(DbTime::toDateTime(stored("DataDisposed")), disposed);
+    QCOMPARE(DbTime::toDateTime(stored("NextSchedMaint")), QDateTime(QDate(2025, 1, 2), QTime(7, 30)));
     QCOMPARE(count(db, "SELECT COUNT(*) FROM base_assets WHERE AssetNumber = 'A-1' AND DateSold IS NULL AND "
                        "AssetDescription IS NULL"),
              1);
-    QCOMPARE(TestDb::scalar(db, "SELECT PurchasePrice FROM base_assets WHERE AssetNumber = 'A-1'").toDouble(),
-             12.3457);
-    // Day ranges find the stored date on both engines.
+    QCOMPARE(stored("PurchasePrice").toDouble(), 12.3457);
+    // Day ranges find the stored dates on both engines, the last second of a day within its day.
     QCOMPARE(count(db, "SELECT COUNT(*) FROM base_assets WHERE DateAcquired >= :f AND DateAcquired < :t",
                    {{":f", DbTime::value(QDate(2024, 3, 15))}, {":t", DbTime::dayAfter(QDate(2024, 3, 15))}}),
              1);
+    QCOMPARE(
+        count(db, "SELECT COUNT(*) FROM base_assets WHERE DataDisposed >= :f AND DataDisposed < :t",
+              {{":f", DbTime::value(QDate(2024, 12, 31))}, {":t", DbTime::dayAfter(QDate(2024, 12, 31))}}),
+        1);
 
     ds.refresh();
     QVERIFY(ds.locate(QStringLiteral("AssetNumber"), QStringLiteral("A-1")));
     QCOMPARE(ds.field(QStringLiteral("DateAcquired"))->asDate(), QDate(2024, 3, 15));
     QCOMPARE(ds.asString(QStringLiteral("DateAcquired")), QStringLiteral("2024-03-15"));
+    QCOMPARE(ds.field(QStringLiteral("DataDisposed"))->asDateTime(), disposed);
+    QCOMPARE(ds.asString(QStringLiteral("DataDisposed")), QStringLiteral("2024-12-31 23:59:58"));
     QVERIFY(ds.field(QStringLiteral("DateSold"))->isNull());
     QCOMPARE(ds.asString(QStringLiteral("PurchasePrice")), QStringLiteral("12.3457"));
+
+    // A stored row is found again by its key after its dates change.
+    ds.edit();
+    ds.setValue(QStringLiteral("DataDisposed"), QDate(2025, 2, 3));
+    QVERIFY(ds.post());
+    QCOMPARE(DbTime::toDateTime(stored("DataDisposed")), QDateTime(QDate(2025, 2, 3), QTime(0, 0)));
+}
+
+void TestDataset::moneyAndQuantitiesKeepFourDecimals_data()
+{
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<QString>("typed");
+            QTest::addColumn<double>("stored");
+            QTest::addColumn<QString>("shown");
+        },
+        [](const TestDb::EngineRow &row) {
+            row("fifth decimal rounds up") << "12.34567" << 12.3457 << "12.3457";
+            row("fifth decimal rounds down") << "2.00004" << 2.0 << "2";
+            row("half away from zero") << "-0.00005" << -0.0001 << "-0.0001";
+            row("negative below a unit is zero") << "-0.00004" << 0.0 << "0";
+            row("large amount") << "98765432.1" << 98765432.1 << "98765432.1";
+        });
+}
+
+void TestDataset::moneyAndQuantitiesKeepFourDecimals()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    QSqlDatabase db = TestDb::create(engine);
+    // A price and a quantity: both money columns.
+    Dataset ds(QStringLiteral("adoIssue"), db);
+    ds.setTable(QStringLiteral("wo_issue"));
+    ds.open();
+    ds.append();
+    ds.field(QStringLiteral("QtyIssue"))->setAsString(typed);
+    ds.field(QStringLiteral("Price3"))->setAsString(typed);
+    QVERIFY(ds.post());
+    const QVariantMap id{{":i", ds.field(QStringLiteral("IssueID"))->asInteger()}};
+    QCOMPARE(TestDb::scalar(db, "SELECT QtyIssue FROM wo_issue WHERE IssueID = :i", id).toDouble(), stored);
+    QCOMPARE(TestDb::scalar(db, "SELECT Price3 FROM wo_issue WHERE IssueID = :i", id).toDouble(), stored);
+    ds.refresh();
+    QCOMPARE(ds.asString(QStringLiteral("QtyIssue")), shown);
+    QCOMPARE(ds.field(QStringLiteral("Price3"))->asFloat(), stored);
 }
 
 void TestDataset::cancelRestoresEditAndDropsNewRecord()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
+    QSqlDatabase db = TestDb::create(engine);
     TestDb::insert(db, QStringLiteral("dict_department"),
                    {{"DepartmentNo", "D1"}, {"DepartmentDescription", "Mech"}});
     Dataset ds(QStringLiteral("adoDepartments"), db);
@@ -197,124 +246,32 @@ void TestDataset::cancelRestoresEditAndDropsNewRecord()
                              ds.setValue(QStringLiteral("DepartmentDescription"), QStringLiteral("x")));
 }
 
-void TestDataset::boundWidgetsFollowAndEditFields()
-{
-    QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
-    TestDb::insert(db, QStringLiteral("dict_assetstatus"), {{"AssetStatusDesc", "Running"}});
-    TestDb::insert(db, QStringLiteral("dict_assetstatus"), {{"AssetStatusDesc", "Scrapped"}});
-    const int running =
-        TestDb::scalar(db, "SELECT AssetStatusID FROM dict_assetstatus WHERE AssetStatusDesc = 'Running'")
-            .toInt();
-    const int scrapped =
-        TestDb::scalar(db, "SELECT AssetStatusID FROM dict_assetstatus WHERE AssetStatusDesc = 'Scrapped'")
-            .toInt();
-    TestDb::insert(db, QStringLiteral("base_assets"),
-                   {{"AssetNumber", "A-1"},
-                    {"AssetDescription", "Pump"},
-                    {"Status", running},
-                    {"DateAcquired", DbTime::value(QDate(2023, 1, 2))}});
-
-    QSqlQueryModel statuses;
-    statuses.setQuery(
-        QStringLiteral("SELECT AssetStatusID, AssetStatusDesc FROM dict_assetstatus ORDER BY AssetStatusID"),
-        db);
-
-    QWidget form;
-    auto *edit = new QLineEdit(&form);
-    auto *memo = new QPlainTextEdit(&form);
-    auto *date = new BlankDateEdit(&form);
-    auto *combo = new QComboBox(&form);
-    Dataset ds(QStringLiteral("adoAssets"), db);
-    ds.setTable(QStringLiteral("base_assets"));
-    ds.open();
-    ds.bind(edit, QStringLiteral("AssetDescription"));
-    ds.bind(memo, QStringLiteral("Comments"));
-    ds.bind(date, QStringLiteral("DateAcquired"));
-    ds.bind(combo, QStringLiteral("Status"), &statuses, 0, 1);
-    DatasetField *statusText =
-        ds.addLookupField(QStringLiteral("StatusText"), QStringLiteral("Status"), &statuses, 0, 1);
-
-    QCOMPARE(edit->text(), QStringLiteral("Pump"));
-    QCOMPARE(date->dateValue(), QDate(2023, 1, 2));
-    QCOMPARE(combo->currentText(), QStringLiteral("Running"));
-    QCOMPARE(statusText->asString(), QStringLiteral("Running"));
-    QCOMPARE(edit->maxLength(), 255); // the column's length
-
-    // The user types: the dataset goes into edit state and takes the values.
-    QSignalSpy changed(&ds, &Dataset::fieldChanged);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("Motor"));
-    QCOMPARE(ds.state(), Dataset::Edit);
-    QCOMPARE(ds.asString(QStringLiteral("AssetDescription")), QStringLiteral("Motor"));
-    QVERIFY(changed.count() >= 1);
-    memo->setPlainText(QStringLiteral("line 1\nline 2"));
-    combo->setCurrentIndex(combo->findText(QStringLiteral("Scrapped")));
-    emit combo->activated(combo->currentIndex());
-    QCOMPARE(statusText->asString(), QStringLiteral("Scrapped")); // the look-up follows its key
-    date->setFocus();
-    QTest::keyClick(date, Qt::Key_Delete); // blanks the date
-    QVERIFY(date->isBlank());
-    QVERIFY(ds.field(QStringLiteral("DateAcquired"))->isNull());
-    QVERIFY(ds.post());
-    QCOMPARE(
-        count(db,
-              "SELECT COUNT(*) FROM base_assets WHERE AssetNumber = 'A-1' AND AssetDescription = 'Motor' "
-              "AND DateAcquired IS NULL AND Status = :s AND Comments = :n",
-              {{":s", scrapped}, {":n", QStringLiteral("line 1\nline 2")}}),
-        1);
-
-    // Values set by code show in the widgets.
-    ds.edit();
-    ds.setValue(QStringLiteral("DateAcquired"), QDate(2020, 5, 6));
-    ds.setValue(QStringLiteral("Status"), running);
-    QCOMPARE(date->dateValue(), QDate(2020, 5, 6));
-    QCOMPARE(combo->currentText(), QStringLiteral("Running"));
-    ds.cancel();
-    QVERIFY(date->isBlank());
-    QCOMPARE(combo->currentText(), QStringLiteral("Scrapped"));
-
-    // A yes/no field on a check box stores -1 and 0.
-    Dataset emp(QStringLiteral("adoEmployees"), db);
-    emp.setTable(QStringLiteral("base_employees"));
-    emp.setSelect(SqlStatement("SELECT * FROM base_employees WHERE EmployeeNO = 'admin'"));
-    emp.open();
-    auto *box = new QCheckBox(&form);
-    emp.bind(box, QStringLiteral("POAuth"));
-    const bool was = box->isChecked();
-    box->click();
-    QVERIFY(emp.post());
-    QCOMPARE(TestDb::scalar(db, "SELECT POAuth FROM base_employees WHERE EmployeeNO = 'admin'").toInt(),
-             was ? 0 : -1);
-}
-
 void TestDataset::textThatIsNotAValueIsRefused()
 {
-    TestDb::createDataModule(QStringLiteral("sqlite"));
+    QFETCH(QString, engine);
+    // Without a connection of its own the dataset works on the shared one.
+    setSharedConnection(TestDb::create(engine));
     Dataset ds(QStringLiteral("adoAssets"));
     ds.setTable(QStringLiteral("base_assets"));
     ds.open();
     ds.append();
-    QVERIFY_THROWS_EXCEPTION(
-        DbError, ds.field(QStringLiteral("DateAcquired"))->setAsString(QStringLiteral("2024-02-30")));
+    for (const char *notADate : {"2024-02-30", "15.03.2024", "2024-03-15 25:00"})
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, ds.field(QStringLiteral("DateAcquired"))->setAsString(QLatin1String(notADate)));
+    QVERIFY(ds.field(QStringLiteral("DateAcquired"))->isNull());
     QVERIFY_THROWS_EXCEPTION(DbError,
                              ds.field(QStringLiteral("PurchasePrice"))->setAsString(QStringLiteral("abc")));
     QVERIFY(ds.field(QStringLiteral("PurchasePrice"))->isNull());
     QVERIFY_THROWS_EXCEPTION(DbError, ds.field(QStringLiteral("NoSuchField")));
 }
 
-void TestDataset::beforePostCanStopAndFocusAField()
+void TestDataset::beforePostCanStopNamingAField()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"));
-    QWidget form;
-    auto *no = new QLineEdit(&form);
-    auto *description = new QLineEdit(&form);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::create(engine);
     Dataset ds(QStringLiteral("adoDepartments"), db);
     ds.setTable(QStringLiteral("dict_department"));
     ds.open();
-    ds.bind(no, QStringLiteral("DepartmentNo"));
-    ds.bind(description, QStringLiteral("DepartmentDescription"));
     ds.setBeforePost([](Dataset &d, QString *focus) {
         if (d.asString(QStringLiteral("DepartmentNo")).startsWith(QLatin1Char('X'))) {
             *focus = QStringLiteral("DepartmentNo");
@@ -322,13 +279,14 @@ void TestDataset::beforePostCanStopAndFocusAField()
         }
         return true;
     });
+    QSignalSpy stopped(&ds, &Dataset::postStopped);
     QSignalSpy scrolled(&ds, &Dataset::afterScroll);
-    description->setFocus();
     ds.append();
     ds.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("X1"));
     QVERIFY(!ds.post());
     QCOMPARE(ds.state(), Dataset::Insert);
-    QCOMPARE(form.focusWidget(), no);
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(stopped.at(0).at(0).value<DatasetField *>(), ds.field(QStringLiteral("DepartmentNo")));
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department"), 0);
     ds.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("A1"));
     QVERIFY(ds.post());
@@ -341,50 +299,10 @@ void TestDataset::beforePostCanStopAndFocusAField()
     QCOMPARE(ds.state(), Dataset::Browse);
 }
 
-void TestDataset::gridWithReadOnlyExistingRowsAcceptsOnlyNewRows()
-{
-    QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
-    Dataset ds(QStringLiteral("adoWorkPriority"), db);
-    ds.setTable(QStringLiteral("dict_workpriority"));
-    ds.setSelect(SqlStatement("select * from dict_Workpriority order by WorkPriorityID"));
-    ds.open();
-    const int stored = ds.recordCount();
-    QVERIFY(stored > 0);
-    DatasetModel model(&ds);
-    model.setReadOnlyExisting(true);
-    model.setAppendRow(true);
-    QTableView view;
-    model.attachView(&view);
-    const int col = model.columnOf(QStringLiteral("WorkPriority"));
-    QCOMPARE(model.rowCount(), stored + 1); // the empty row for a new entry
-
-    const QString firstName = model.index(0, col).data().toString();
-    QVERIFY(!(model.flags(model.index(0, col)) & Qt::ItemIsEditable));
-    QVERIFY(!model.setData(model.index(0, col), QStringLiteral("Renamed")));
-    QCOMPARE(model.index(0, col).data().toString(), firstName);
-    QVERIFY(!(model.flags(model.index(stored, model.columnOf(QStringLiteral("WorkPriorityID")))) &
-              Qt::ItemIsEditable)); // the autonumber is the database's
-
-    QVERIFY(model.flags(model.index(stored, col)) & Qt::ItemIsEditable);
-    QVERIFY(model.setData(model.index(stored, col), QStringLiteral("Shutdown")));
-    QCOMPARE(ds.state(), Dataset::Insert);
-    QCOMPARE(model.rowCount(), stored + 1);
-    QVERIFY(ds.post());
-    QCOMPARE(model.rowCount(), stored + 2);
-    QVERIFY(
-        !model.index(stored, model.columnOf(QStringLiteral("WorkPriorityID"))).data().toString().isEmpty());
-    // Once saved it can no longer be retyped.
-    QVERIFY(!(model.flags(model.index(stored, col)) & Qt::ItemIsEditable));
-    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_workpriority WHERE WorkPriority = 'Shutdown'"), 1);
-    QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_workpriority WHERE WorkPriority = :n", {{":n", firstName}}),
-             1);
-}
-
 void TestDataset::pendingChildRowsAreWrittenWithTheParent()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
+    QSqlDatabase db = TestDb::create(engine);
     Dataset header(QStringLiteral("adoDepartment"), db);
     header.setTable(QStringLiteral("dict_department"));
     header.setSelect(SqlStatement("SELECT * FROM dict_department WHERE DepartmentNo = :no")
@@ -402,25 +320,16 @@ void TestDataset::pendingChildRowsAreWrittenWithTheParent()
 
     header.append();
     header.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("QA"));
-    for (const char *no : {"Q1", "Q2"}) {
+    for (const char *no : {"Q1", "Q2", "Q3"}) {
         lines.append();
         lines.setValue(QStringLiteral("EmployeeNO"), QString::fromLatin1(no));
         QVERIFY(lines.post());
     }
+    // A pending line deleted again never reaches the table; the others stay pending.
+    lines.deleteRecord();
     QCOMPARE(lines.recordCount(), 2);
     QVERIFY(lines.hasPendingUpdates());
-    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees WHERE EmployeeNO IN ('Q1','Q2')"), 0);
-
-    // Deleting a pending line through the form keeps the other one on screen.
-    {
-        RecordingPresenter rec;
-        TFrmFrmAncestor form;
-        lines.append();
-        lines.setValue(QStringLiteral("EmployeeNO"), QStringLiteral("Q3"));
-        QCOMPARE(form.SaveRecord(&lines, false), 0);
-        QCOMPARE(form.DeleteRecord(&lines), 0);
-        QCOMPARE(lines.recordCount(), 2);
-    }
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees WHERE EmployeeNO IN ('Q1','Q2','Q3')"), 0);
 
     QVERIFY(header.post());
     QVERIFY(!lines.hasPendingUpdates());
@@ -435,7 +344,7 @@ void TestDataset::pendingChildRowsAreWrittenWithTheParent()
 void TestDataset::failedParentWritesNoChildAndKeepsThemPending()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
+    QSqlDatabase db = TestDb::create(engine);
     TestDb::insert(db, QStringLiteral("dict_department"), {{"DepartmentNo", "QA"}});
     TestDb::insert(db, QStringLiteral("base_employees"), {{"EmployeeNO", "Q2"}});
     Dataset header(QStringLiteral("adoDepartment"), db);
@@ -483,5 +392,5 @@ void TestDataset::failedParentWritesNoChildAndKeepsThemPending()
              1);
 }
 
-QTEST_MAIN(TestDataset)
+QTEST_GUILESS_MAIN(TestDataset)
 #include "tst_dataset.moc"

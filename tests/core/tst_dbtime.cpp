@@ -1,4 +1,4 @@
-#include "core/DbTime.h"
+#include "data/DbTime.h"
 
 #include <QtTest>
 

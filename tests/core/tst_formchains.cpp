@@ -1,10 +1,10 @@
 // Chains of forms with their real modal loops: each form's own exec(), the desktop presenter, a
 // user's clicks from timers. The opener steps back while its form runs and comes back when the form
 // closes, whichever way it closes, at any depth.
-#include "core/FormOpener.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_FrmMain.h"
-#include "schema/DemoData.h"
+#include "core/forms/unt_FrmMain.h"
+#include "demo/DemoData.h"
+#include "framework/FormOpener.h"
+#include "framework/unt_DataModule.h"
 #include "support/ModalWalker.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
@@ -109,7 +109,8 @@ private slots:
     }
     void init()
     {
-        QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+        QFETCH(QString, engine);
+        QSqlDatabase db = TestDb::createDataModule(engine, 2);
         DemoData::fill(db);
         m_main = new TFrmMain;
         m_main->show();
@@ -121,8 +122,11 @@ private slots:
         TestDb::destroyDataModule();
     }
 
+    void threeLevelsDeepAndBack_data() { TestDb::engineData(); }
     void threeLevelsDeepAndBack();
+    void aFormThatClosesWhileOpeningGivesTheOpenerBack_data() { TestDb::engineData(); }
     void aFormThatClosesWhileOpeningGivesTheOpenerBack();
+    void everyFormTheMainFormReachesOpensAndCloses_data() { TestDb::engineData(); }
     void everyFormTheMainFormReachesOpensAndCloses();
 
 private:

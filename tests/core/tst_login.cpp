@@ -1,15 +1,15 @@
-#include "core/Dataset.h"
-#include "core/PasswordHash.h"
-#include "core/RColComboBox.h"
-#include "core/Settings.h"
-#include "core/unt_ControlLanguage.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_FrmAdminProperty.h"
-#include "core/unt_FrmChangePassWord.h"
-#include "core/unt_FrmLogin.h"
-#include "core/unt_FrmUserRightList.h"
-#include "core/unt_ShowMessage.h"
-#include "people/unt_FrmAddEmployee.h"
+#include "core/forms/unt_FrmAdminProperty.h"
+#include "core/forms/unt_FrmChangePassWord.h"
+#include "core/forms/unt_FrmLogin.h"
+#include "core/forms/unt_FrmUserRightList.h"
+#include "data/Dataset.h"
+#include "data/PasswordHash.h"
+#include "data/Settings.h"
+#include "framework/RColComboBox.h"
+#include "framework/unt_ControlLanguage.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
+#include "people/forms/unt_FrmAddEmployee.h"
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
@@ -29,27 +29,6 @@ using FormDriver::msg;
 
 namespace
 {
-
-void addUser(QSqlDatabase db, const QString &no, const QString &name, const QString &password,
-             bool withUserId = true)
-{
-    QVariantMap row{{QStringLiteral("EmployeeNO"), no},
-                    {QStringLiteral("FirstName"), name},
-                    {QStringLiteral("Category"), QStringLiteral("1")}};
-    if (withUserId)
-        row.insert(QStringLiteral("UserID"), no);
-    if (!password.isNull())
-        row.insert(QStringLiteral("Password"), PasswordHash::hash(password));
-    TestDb::insert(db, QStringLiteral("base_employees"), row);
-}
-
-void grant(QSqlDatabase db, const QString &no, int formId, const QString &right)
-{
-    TestDb::insert(db, QStringLiteral("UserRight"),
-                   {{QStringLiteral("userno"), no},
-                    {QStringLiteral("formid"), formId},
-                    {QStringLiteral("userright"), right}});
-}
 
 // Types into the login dialog and presses "Login"; returns the dialog's result.
 int login(TFrmLogin &form, const QString &name, const QString &password)
@@ -86,15 +65,19 @@ private slots:
 
     void loginChecksNumberAndPasswordExactly_data();
     void loginChecksNumberAndPasswordExactly();
+    void rememberedNamesFollowCustomIni_data() { TestDb::engineData(); }
     void rememberedNamesFollowCustomIni();
+    void languageChoiceRecaptionsAndSetsBothServices_data() { TestDb::engineData(); }
     void languageChoiceRecaptionsAndSetsBothServices();
-    void hasRightAdminAndGrantedFormIds_data();
+    void hasRightAdminAndGrantedFormIds_data() { TestDb::engineData(); }
     void hasRightAdminAndGrantedFormIds();
     void passwordChangeChecksInOrder_data();
     void passwordChangeChecksInOrder();
+    void passwordChangeStoresHashAndDropsSpaces_data() { TestDb::engineData(); }
     void passwordChangeStoresHashAndDropsSpaces();
-    void formListRightsAreTheEmployeesOwnAndKeepMainFormGrants_data();
+    void formListRightsAreTheEmployeesOwnAndKeepMainFormGrants_data() { TestDb::engineData(); }
     void formListRightsAreTheEmployeesOwnAndKeepMainFormGrants();
+    void adminPropertyPicksByNumberOrNameAndOpensTheEmployee_data() { TestDb::engineData(); }
     void adminPropertyPicksByNumberOrNameAndOpensTheEmployee();
 
 private:
@@ -103,25 +86,30 @@ private:
 
 void TestLogin::loginChecksNumberAndPasswordExactly_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<bool>("accepted");
-    for (const QString &engine : TestDb::engines()) {
-        auto row = [&engine](const char *tag, const char *name, const char *password, bool ok) {
-            QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag)))
-                << engine << QString::fromUtf8(name) << QString::fromUtf8(password) << ok;
-        };
-        row("admin", "admin", TestDb::adminPassword(), true);
-        row("number in another case", "ADMIN", TestDb::adminPassword(), false);
-        row("password in another case", "admin", "ADMIN-TEST", false);
-        row("empty name", "", TestDb::adminPassword(), false);
-        row("empty password", "admin", "", false);
-        row("quotes in number and password", "o'neil", "it's '' -- ok", true);
-        row("quote trick in password", "o'neil", "' OR '1'='1", false);
-        row("no user id", "nouid", "secret", false);
-        row("unknown", "ghost", "secret", false);
-    }
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<QString>("name");
+            QTest::addColumn<QString>("password");
+            QTest::addColumn<bool>("accepted");
+        },
+        [](const TestDb::EngineRow &row) {
+            const QString admin = QLatin1String(TestDb::adminPassword());
+            row("admin") << "admin" << admin << true;
+            row("number in another case") << "ADMIN" << admin << false;
+            row("password in another case") << "admin"
+                                            << "ADMIN-TEST" << false;
+            row("empty name") << "" << admin << false;
+            row("empty password") << "admin"
+                                  << "" << false;
+            row("quotes in number and password") << "o'neil"
+                                                 << "it's '' -- ok" << true;
+            row("quote trick in password") << "o'neil"
+                                           << "' OR '1'='1" << false;
+            row("no user id") << "nouid"
+                              << "secret" << false;
+            row("unknown") << "ghost"
+                           << "secret" << false;
+        });
 }
 
 void TestLogin::loginChecksNumberAndPasswordExactly()
@@ -131,8 +119,8 @@ void TestLogin::loginChecksNumberAndPasswordExactly()
     QFETCH(QString, password);
     QFETCH(bool, accepted);
     QSqlDatabase db = TestDb::createDataModule(engine, 2);
-    addUser(db, QStringLiteral("o'neil"), QStringLiteral("Pat"), QStringLiteral("it's '' -- ok"));
-    addUser(db, QStringLiteral("nouid"), QStringLiteral("Nobody"), QStringLiteral("secret"), false);
+    TestDb::addUser(db, QStringLiteral("o'neil"), QStringLiteral("Pat"), QStringLiteral("it's '' -- ok"));
+    TestDb::addUser(db, QStringLiteral("nouid"), QStringLiteral("Nobody"), QStringLiteral("secret"), false);
     CurrentUser = TUserInfo();
     StatusWords.clear();
 
@@ -163,8 +151,9 @@ void TestLogin::loginChecksNumberAndPasswordExactly()
 
 void TestLogin::rememberedNamesFollowCustomIni()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
-    addUser(db, QStringLiteral("T001"), QStringLiteral("Wang"), QStringLiteral("pw1"));
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
+    TestDb::addUser(db, QStringLiteral("T001"), QStringLiteral("Wang"), QStringLiteral("pw1"));
     RecordingPresenter p;
     const QString iniPath = m_home.filePath(QStringLiteral("Custom.ini"));
 
@@ -207,7 +196,8 @@ void TestLogin::rememberedNamesFollowCustomIni()
 
 void TestLogin::languageChoiceRecaptionsAndSetsBothServices()
 {
-    TestDb::createDataModule(QStringLiteral("sqlite"), 1);
+    QFETCH(QString, engine);
+    TestDb::createDataModule(engine, 1);
     ShowMessage->SetLanguage(0); // first start: no language yet
     TFrmLogin form;
     form.show();
@@ -235,13 +225,6 @@ void TestLogin::languageChoiceRecaptionsAndSetsBothServices()
     QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("cmbLanguage"))->currentIndex(), 1);
 }
 
-void TestLogin::hasRightAdminAndGrantedFormIds_data()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &engine : TestDb::engines())
-        QTest::newRow(qPrintable(engine)) << engine;
-}
-
 void TestLogin::hasRightAdminAndGrantedFormIds()
 {
     QFETCH(QString, engine);
@@ -252,12 +235,12 @@ void TestLogin::hasRightAdminAndGrantedFormIds()
     for (int id = 1; id <= 12; ++id)
         QVERIFY(dm->HasRight(QString::number(id), true));
 
-    addUser(db, QStringLiteral("T002"), QStringLiteral("Li"), QStringLiteral("pw"));
+    TestDb::addUser(db, QStringLiteral("T002"), QStringLiteral("Li"), QStringLiteral("pw"));
     for (int id = 1; id <= 12; ++id)
-        grant(db, QStringLiteral("T002"), id,
-              id == 1 || id == 10 ? QStringLiteral("1") : QStringLiteral("2"));
+        TestDb::grant(db, QStringLiteral("T002"), id,
+                      id == 1 || id == 10 ? QStringLiteral("1") : QStringLiteral("2"));
     // A right of another user, or a form-list row, grants nothing.
-    grant(db, QStringLiteral("admin"), 5, QStringLiteral("1"));
+    TestDb::grant(db, QStringLiteral("admin"), 5, QStringLiteral("1"));
     TestDb::insert(db, QStringLiteral("UserRight"),
                    {{QStringLiteral("userno"), QStringLiteral("T002")},
                     {QStringLiteral("formname"), QStringLiteral("FrmEmployee")},
@@ -278,43 +261,49 @@ void TestLogin::hasRightAdminAndGrantedFormIds()
 
 void TestLogin::passwordChangeChecksInOrder_data()
 {
-    QTest::addColumn<QString>("oldPass");
-    QTest::addColumn<QString>("newA");
-    QTest::addColumn<QString>("newB");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("focus");
-    const QString right = QLatin1String(TestDb::adminPassword());
-    QTest::newRow("old empty") << QString() << ""
-                               << ""
-                               << "MESSAGE_INPUTOLDPASS"
-                               << "edtOldPass";
-    QTest::newRow("new empty") << right << ""
-                               << "x"
-                               << "MESSAGE_INPUTNEWPASS"
-                               << "edtNewPassA";
-    QTest::newRow("repeat empty") << right << "abc"
-                                  << ""
-                                  << "MESSAGE_INPUTRENEWPASS"
-                                  << "edtNewPassB";
-    QTest::newRow("entries differ in case") << right << "abc"
-                                            << "ABC"
-                                            << "MESSAGE_INPUTNEWPASSDIFF"
-                                            << "edtNewPassA";
-    QTest::newRow("wrong old, same new twice") << "wrong"
-                                               << "abc"
-                                               << "abc"
-                                               << "MESSAGE_REINPUTOLDPASS"
-                                               << "edtOldPass";
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<QString>("oldPass");
+            QTest::addColumn<QString>("newA");
+            QTest::addColumn<QString>("newB");
+            QTest::addColumn<QString>("key");
+            QTest::addColumn<QString>("focus");
+        },
+        [](const TestDb::EngineRow &row) {
+            const QString right = QLatin1String(TestDb::adminPassword());
+            row("old empty") << QString() << ""
+                             << ""
+                             << "MESSAGE_INPUTOLDPASS"
+                             << "edtOldPass";
+            row("new empty") << right << ""
+                             << "x"
+                             << "MESSAGE_INPUTNEWPASS"
+                             << "edtNewPassA";
+            row("repeat empty") << right << "abc"
+                                << ""
+                                << "MESSAGE_INPUTRENEWPASS"
+                                << "edtNewPassB";
+            row("entries differ in case") << right << "abc"
+                                          << "ABC"
+                                          << "MESSAGE_INPUTNEWPASSDIFF"
+                                          << "edtNewPassA";
+            row("wrong old, same new twice") << "wrong"
+                                             << "abc"
+                                             << "abc"
+                                             << "MESSAGE_REINPUTOLDPASS"
+                                             << "edtOldPass";
+        });
 }
 
 void TestLogin::passwordChangeChecksInOrder()
 {
+    QFETCH(QString, engine);
     QFETCH(QString, oldPass);
     QFETCH(QString, newA);
     QFETCH(QString, newB);
     QFETCH(QString, key);
     QFETCH(QString, focus);
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     const QString before =
         TestDb::scalar(db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'"))
             .toString();
@@ -336,47 +325,38 @@ void TestLogin::passwordChangeChecksInOrder()
 
 void TestLogin::passwordChangeStoresHashAndDropsSpaces()
 {
-    for (const QString &engine : TestDb::engines()) {
-        QSqlDatabase db = TestDb::createDataModule(engine, 2);
-        RecordingPresenter p;
-        TFrmChangePassWord form;
-        form.show();
-        auto *oldPass = form.findChild<QLineEdit *>(QStringLiteral("edtOldPass"));
-        auto *newA = form.findChild<QLineEdit *>(QStringLiteral("edtNewPassA"));
-        auto *newB = form.findChild<QLineEdit *>(QStringLiteral("edtNewPassB"));
-        QTest::keyClicks(oldPass, QLatin1String(TestDb::adminPassword()));
-        QTest::keyClicks(newA, QStringLiteral("new pass"));
-        QTest::keyClicks(newB, QStringLiteral("newpass"));
-        QCOMPARE(newA->text(), QStringLiteral("newpass"));
-        QCOMPARE(newA->maxLength(), 20);
-        form.BitBtn1Click();
-        QCOMPARE(p.texts(), QStringList{msg("MESSAGE_PASSCHANGED")});
-        QCOMPARE(form.result(), int(QDialog::Accepted));
-        const QString stored =
-            TestDb::scalar(db,
-                           QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'"))
-                .toString();
-        QVERIFY(!stored.contains(QStringLiteral("newpass")));
-        QVERIFY(PasswordHash::verify(stored, QStringLiteral("newpass")));
-        QVERIFY(!dm->CheckUserPassword(QStringLiteral("admin"), QLatin1String(TestDb::adminPassword())));
-        QCOMPARE(CurrentUser.EmployeeNO, QStringLiteral("admin"));
-    }
-}
-
-void TestLogin::formListRightsAreTheEmployeesOwnAndKeepMainFormGrants_data()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &engine : TestDb::engines())
-        QTest::newRow(qPrintable(engine)) << engine;
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
+    RecordingPresenter p;
+    TFrmChangePassWord form;
+    form.show();
+    auto *oldPass = form.findChild<QLineEdit *>(QStringLiteral("edtOldPass"));
+    auto *newA = form.findChild<QLineEdit *>(QStringLiteral("edtNewPassA"));
+    auto *newB = form.findChild<QLineEdit *>(QStringLiteral("edtNewPassB"));
+    QTest::keyClicks(oldPass, QLatin1String(TestDb::adminPassword()));
+    QTest::keyClicks(newA, QStringLiteral("new pass"));
+    QTest::keyClicks(newB, QStringLiteral("newpass"));
+    QCOMPARE(newA->text(), QStringLiteral("newpass"));
+    QCOMPARE(newA->maxLength(), 20);
+    form.BitBtn1Click();
+    QCOMPARE(p.texts(), QStringList{msg("MESSAGE_PASSCHANGED")});
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    const QString stored =
+        TestDb::scalar(db, QStringLiteral("SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'"))
+            .toString();
+    QVERIFY(!stored.contains(QStringLiteral("newpass")));
+    QVERIFY(PasswordHash::verify(stored, QStringLiteral("newpass")));
+    QVERIFY(!dm->CheckUserPassword(QStringLiteral("admin"), QLatin1String(TestDb::adminPassword())));
+    QCOMPARE(CurrentUser.EmployeeNO, QStringLiteral("admin"));
 }
 
 void TestLogin::formListRightsAreTheEmployeesOwnAndKeepMainFormGrants()
 {
     QFETCH(QString, engine);
     QSqlDatabase db = TestDb::createDataModule(engine, 2);
-    addUser(db, QStringLiteral("T003"), QStringLiteral("Zhao"), QStringLiteral("pw"));
-    addUser(db, QStringLiteral("T004"), QStringLiteral("Qian"), QStringLiteral("pw"));
-    grant(db, QStringLiteral("T003"), 1, QStringLiteral("1"));
+    TestDb::addUser(db, QStringLiteral("T003"), QStringLiteral("Zhao"), QStringLiteral("pw"));
+    TestDb::addUser(db, QStringLiteral("T004"), QStringLiteral("Qian"), QStringLiteral("pw"));
+    TestDb::grant(db, QStringLiteral("T003"), 1, QStringLiteral("1"));
     // Another user's form right must not show as ticked for T003.
     TestDb::insert(db, QStringLiteral("UserRight"),
                    {{QStringLiteral("userno"), QStringLiteral("T004")},
@@ -445,9 +425,10 @@ void TestLogin::formListRightsAreTheEmployeesOwnAndKeepMainFormGrants()
 
 void TestLogin::adminPropertyPicksByNumberOrNameAndOpensTheEmployee()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
-    addUser(db, QStringLiteral("T005"), QStringLiteral("Sun"), QStringLiteral("pw"));
-    addUser(db, QStringLiteral("T006"), QStringLiteral("Sun"), QStringLiteral("pw"));
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
+    TestDb::addUser(db, QStringLiteral("T005"), QStringLiteral("Sun"), QStringLiteral("pw"));
+    TestDb::addUser(db, QStringLiteral("T006"), QStringLiteral("Sun"), QStringLiteral("pw"));
     RecordingPresenter p;
     QStringList openedKeys;
     p.onDialog = [&openedKeys](QDialog *d) {

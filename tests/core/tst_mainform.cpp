@@ -1,13 +1,13 @@
-#include "core/DatabaseBackup.h"
-#include "core/DbTime.h"
-#include "core/FormRegistry.h"
-#include "core/PasswordHash.h"
-#include "core/RColComboBox.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_FrmAdminProperty.h"
-#include "core/unt_FrmLogin.h"
-#include "core/unt_FrmMain.h"
-#include "core/unt_ShowMessage.h"
+#include "core/forms/unt_FrmAdminProperty.h"
+#include "core/forms/unt_FrmLogin.h"
+#include "core/forms/unt_FrmMain.h"
+#include "data/DatabaseBackup.h"
+#include "data/DbTime.h"
+#include "data/PasswordHash.h"
+#include "framework/FormRegistry.h"
+#include "framework/RColComboBox.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
@@ -31,21 +31,13 @@ using FormDriver::msg;
 namespace
 {
 
-void addUser(QSqlDatabase db, const QString &no, const QString &name, const QString &password,
-             const QList<int> &granted)
+// A user who may sign in, with the main-form functions `granted` and every other one withheld.
+void addUserWithRights(QSqlDatabase db, const QString &no, const QString &name, const QString &password,
+                       const QList<int> &granted)
 {
-    TestDb::insert(db, QStringLiteral("base_employees"),
-                   {{QStringLiteral("EmployeeNO"), no},
-                    {QStringLiteral("FirstName"), name},
-                    {QStringLiteral("Category"), QStringLiteral("1")},
-                    {QStringLiteral("UserID"), no},
-                    {QStringLiteral("Password"), PasswordHash::hash(password)}});
+    TestDb::addUser(db, no, name, password);
     for (int id = 1; id <= 12; ++id)
-        TestDb::insert(db, QStringLiteral("UserRight"),
-                       {{QStringLiteral("userno"), no},
-                        {QStringLiteral("formid"), id},
-                        {QStringLiteral("userright"),
-                         granted.contains(id) ? QStringLiteral("1") : QStringLiteral("2")}});
+        TestDb::grant(db, no, id, granted.contains(id) ? QStringLiteral("1") : QStringLiteral("2"));
 }
 
 QStringList enabledButtons(const TFrmMain &form)
@@ -104,16 +96,20 @@ private slots:
     }
     void cleanup() { TestDb::destroyDataModule(); }
 
-    void engines_data();
-    void logOutAndInAppliesTheNewUsersRightsAtOnce_data() { engines_data(); }
+    void logOutAndInAppliesTheNewUsersRightsAtOnce_data() { TestDb::engineData(); }
     void logOutAndInAppliesTheNewUsersRightsAtOnce();
+    void administratorGrantsRightsThenTheEmployeeLogsIn_data() { TestDb::engineData(); }
     void administratorGrantsRightsThenTheEmployeeLogsIn();
+    void bannerCountsNewRequestsAndFollowsRightSeven_data() { TestDb::engineData(); }
     void bannerCountsNewRequestsAndFollowsRightSeven();
     void noticeLineSplitsAtTheFirstColon_data();
     void noticeLineSplitsAtTheFirstColon();
+    void governedButtonsOpenTheirFormsAndCheckTheRightAgain_data() { TestDb::engineData(); }
     void governedButtonsOpenTheirFormsAndCheckTheRightAgain();
     void backupCopiesTheOpenDatabase();
+    void backupFailureLeavesDatabaseAndTargetAlone_data() { TestDb::engineData(); }
     void backupFailureLeavesDatabaseAndTargetAlone();
+    void helpOpensTheManualAndLabelThreeFollowsTheSetting_data() { TestDb::engineData(); }
     void helpOpensTheManualAndLabelThreeFollowsTheSetting();
     void meterReminderOnlyWithRightFourAndMetersDue_data();
     void meterReminderOnlyWithRightFourAndMetersDue();
@@ -122,18 +118,11 @@ private:
     QTemporaryDir m_home;
 };
 
-void TestMainForm::engines_data()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &engine : TestDb::engines())
-        QTest::newRow(qPrintable(engine)) << engine;
-}
-
 void TestMainForm::logOutAndInAppliesTheNewUsersRightsAtOnce()
 {
     QFETCH(QString, engine);
     QSqlDatabase db = TestDb::createDataModule(engine, 2);
-    addUser(db, QStringLiteral("T001"), QStringLiteral("Wang"), QStringLiteral("pw1"), {1, 10});
+    addUserWithRights(db, QStringLiteral("T001"), QStringLiteral("Wang"), QStringLiteral("pw1"), {1, 10});
     RecordingPresenter p;
     TFrmMain form;
     QCOMPARE(form.objectName(), QStringLiteral("FrmMain"));
@@ -168,7 +157,8 @@ void TestMainForm::logOutAndInAppliesTheNewUsersRightsAtOnce()
 
 void TestMainForm::administratorGrantsRightsThenTheEmployeeLogsIn()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     TestDb::insert(db, QStringLiteral("base_employees"),
                    {{QStringLiteral("EmployeeNO"), QStringLiteral("T010")},
                     {QStringLiteral("FirstName"), QStringLiteral("Gao")},
@@ -208,7 +198,8 @@ void TestMainForm::administratorGrantsRightsThenTheEmployeeLogsIn()
 
 void TestMainForm::bannerCountsNewRequestsAndFollowsRightSeven()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     RecordingPresenter p;
     {
         TFrmMain form;
@@ -234,7 +225,7 @@ void TestMainForm::bannerCountsNewRequestsAndFollowsRightSeven()
     QVERIFY(form.isVisible());
 
     // Reached without right 7: refused, nothing opens.
-    addUser(db, QStringLiteral("T002"), QStringLiteral("Li"), QStringLiteral("pw"), {1});
+    addUserWithRights(db, QStringLiteral("T002"), QStringLiteral("Li"), QStringLiteral("pw"), {1});
     QVERIFY(dm->VerifyUser(QStringLiteral("T002"), QStringLiteral("pw")));
     p.shown.clear();
     p.dialogNames.clear();
@@ -245,23 +236,29 @@ void TestMainForm::bannerCountsNewRequestsAndFollowsRightSeven()
 
 void TestMainForm::noticeLineSplitsAtTheFirstColon_data()
 {
-    QTest::addColumn<QString>("notice");
-    QTest::addColumn<QString>("label4");
-    QTest::addColumn<QString>("label3");
-    QTest::newRow("two colons") << "karv CMMS:Version 1.0: build 7"
-                                << "karv CMMS"
-                                << "Version 1.0: build 7";
-    QTest::newRow("no colon") << "karv CMMS"
-                              << ""
-                              << "karv CMMS";
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<QString>("notice");
+            QTest::addColumn<QString>("label4");
+            QTest::addColumn<QString>("label3");
+        },
+        [](const TestDb::EngineRow &row) {
+            row("two colons") << "karv CMMS:Version 1.0: build 7"
+                              << "karv CMMS"
+                              << "Version 1.0: build 7";
+            row("no colon") << "karv CMMS"
+                            << ""
+                            << "karv CMMS";
+        });
 }
 
 void TestMainForm::noticeLineSplitsAtTheFirstColon()
 {
+    QFETCH(QString, engine);
     QFETCH(QString, notice);
     QFETCH(QString, label4);
     QFETCH(QString, label3);
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE sys_multiMessage SET engCaption = :t WHERE MsgNO = 'MESSAGE_BANQUAN'"));
     q.bindValue(QStringLiteral(":t"), notice);
@@ -279,7 +276,8 @@ void TestMainForm::noticeLineSplitsAtTheFirstColon()
 
 void TestMainForm::governedButtonsOpenTheirFormsAndCheckTheRightAgain()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     RecordingPresenter p;
     TFrmMain form;
     form.show();
@@ -315,7 +313,7 @@ void TestMainForm::governedButtonsOpenTheirFormsAndCheckTheRightAgain()
     }
 
     // A right withdrawn while the window is shown counts at the click.
-    addUser(db, QStringLiteral("T003"), QStringLiteral("Zhao"), QStringLiteral("pw"), {5});
+    addUserWithRights(db, QStringLiteral("T003"), QStringLiteral("Zhao"), QStringLiteral("pw"), {5});
     QVERIFY(dm->VerifyUser(QStringLiteral("T003"), QStringLiteral("pw")));
     QSqlQuery(db).exec(QStringLiteral("UPDATE UserRight SET userright = '2' WHERE userno = 'T003'"));
     p.shown.clear();
@@ -328,8 +326,9 @@ void TestMainForm::governedButtonsOpenTheirFormsAndCheckTheRightAgain()
 
 void TestMainForm::backupCopiesTheOpenDatabase()
 {
+    // SQLite only: it copies the database file and reads the copy back as SQLite.
     QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
-    addUser(db, QStringLiteral("T004"), QStringLiteral("Qian"), QStringLiteral("pw"), {1});
+    addUserWithRights(db, QStringLiteral("T004"), QStringLiteral("Qian"), QStringLiteral("pw"), {1});
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("copy.db"));
     {
@@ -366,7 +365,8 @@ void TestMainForm::backupCopiesTheOpenDatabase()
 
 void TestMainForm::backupFailureLeavesDatabaseAndTargetAlone()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     const int employees = TestDb::scalar(db, QStringLiteral("SELECT COUNT(*) FROM base_employees")).toInt();
     RecordingPresenter p;
     TFrmMain form;
@@ -402,7 +402,8 @@ void TestMainForm::backupFailureLeavesDatabaseAndTargetAlone()
 
 void TestMainForm::helpOpensTheManualAndLabelThreeFollowsTheSetting()
 {
-    TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    TestDb::createDataModule(engine, 2);
     RecordingPresenter p;
     {
         TFrmMain form;
@@ -435,24 +436,30 @@ void TestMainForm::helpOpensTheManualAndLabelThreeFollowsTheSetting()
 
 void TestMainForm::meterReminderOnlyWithRightFourAndMetersDue_data()
 {
-    QTest::addColumn<bool>("rightFour");
-    QTest::addColumn<bool>("meterDue");
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<QStringList>("opened");
-    const QStringList both{QStringLiteral("FrmForestPM"), QStringLiteral("FrmPMMeterGeneration")};
-    QTest::newRow("due, generate") << true << true << int(QDialog::Accepted) << both;
-    QTest::newRow("due, cancelled") << true << true << int(QDialog::Rejected) << both.mid(0, 1);
-    QTest::newRow("nothing due") << true << false << int(QDialog::Accepted) << QStringList();
-    QTest::newRow("no right 4") << false << true << int(QDialog::Accepted) << QStringList();
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<bool>("rightFour");
+            QTest::addColumn<bool>("meterDue");
+            QTest::addColumn<int>("answer");
+            QTest::addColumn<QStringList>("opened");
+        },
+        [](const TestDb::EngineRow &row) {
+            const QStringList both{QStringLiteral("FrmForestPM"), QStringLiteral("FrmPMMeterGeneration")};
+            row("due, generate") << true << true << int(QDialog::Accepted) << both;
+            row("due, cancelled") << true << true << int(QDialog::Rejected) << both.mid(0, 1);
+            row("nothing due") << true << false << int(QDialog::Accepted) << QStringList();
+            row("no right 4") << false << true << int(QDialog::Accepted) << QStringList();
+        });
 }
 
 void TestMainForm::meterReminderOnlyWithRightFourAndMetersDue()
 {
+    QFETCH(QString, engine);
     QFETCH(bool, rightFour);
     QFETCH(bool, meterDue);
     QFETCH(int, answer);
     QFETCH(QStringList, opened);
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     // Stand-ins for the meter forms; they note the count they were given.
     static int givenCount = -1;
     givenCount = -1;
@@ -474,7 +481,7 @@ void TestMainForm::meterReminderOnlyWithRightFourAndMetersDue()
                     {QStringLiteral("TargetStartDate"),
                      DbTime::value(QDate::currentDate().addDays(meterDue ? -1 : 30))}});
     if (!rightFour) {
-        addUser(db, QStringLiteral("T005"), QStringLiteral("Sun"), QStringLiteral("pw"), {1, 2, 3});
+        addUserWithRights(db, QStringLiteral("T005"), QStringLiteral("Sun"), QStringLiteral("pw"), {1, 2, 3});
         QVERIFY(dm->VerifyUser(QStringLiteral("T005"), QStringLiteral("pw")));
     }
     RecordingPresenter p;

@@ -1,4 +1,4 @@
-#include "core/unt_ShowMessage.h"
+#include "framework/unt_ShowMessage.h"
 #include "support/TestDb.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "core/Dataset.h"
-#include "core/RColComboBox.h"
-#include "core/unt_CustomFunction.h"
-#include "core/unt_DataModule.h"
+#include "data/Dataset.h"
+#include "framework/RColComboBox.h"
+#include "framework/unt_CustomFunction.h"
+#include "framework/unt_DataModule.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 
@@ -67,7 +67,7 @@ private slots:
     void sizingFitsTextsAndFillsTheControl();
     void afterCloseUpIsPostedAndAutoExitMovesOn();
     void editPartTakesDigitsOnlyAndCtrlASelectsAll();
-    void fieldBindingFollowsTheRecordAndWritesTheChoice_data();
+    void fieldBindingFollowsTheRecordAndWritesTheChoice_data() { TestDb::engineData(); }
     void fieldBindingFollowsTheRecordAndWritesTheChoice();
 };
 
@@ -301,13 +301,6 @@ void TestRColComboBox::editPartTakesDigitsOnlyAndCtrlASelectsAll()
     f.box->lineEdit()->clear();
     QTest::keyClicks(f.box, "P-");
     QCOMPARE(f.box->currentText(), QString("P-"));
-}
-
-void TestRColComboBox::fieldBindingFollowsTheRecordAndWritesTheChoice_data()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &e : TestDb::engines())
-        QTest::newRow(qPrintable(e)) << e;
 }
 
 void TestRColComboBox::fieldBindingFollowsTheRecordAndWritesTheChoice()

@@ -1,9 +1,10 @@
-#include "core/DbError.h"
-#include "core/DbTime.h"
-#include "core/Dialect.h"
-#include "core/SqlExec.h"
-#include "core/TransactionGuard.h"
-#include "schema/Schema.h"
+#include "data/DbError.h"
+#include "data/DbTime.h"
+#include "data/Dialect.h"
+#include "data/SqlExec.h"
+#include "data/TableCatalogue.h"
+#include "data/TransactionGuard.h"
+#include "data/schema/Schema.h"
 #include "support/TestDb.h"
 
 #include <QSqlQuery>
@@ -106,6 +107,8 @@ private slots:
     void constraintFailuresAreToldApart();
     void failedStatementInsideATransactionIsFreedAfterItEnds_data() { TestDb::engineData(); }
     void failedStatementInsideATransactionIsFreedAfterItEnds();
+    void transactionStateIsPerConnection_data() { TestDb::engineData(); }
+    void transactionStateIsPerConnection();
     void stockBalanceIsReceiptsReturnsAdjustmentsLessIssues_data() { TestDb::engineData(); }
     void stockBalanceIsReceiptsReturnsAdjustmentsLessIssues();
     void workOrderCostViewsTotalLabourPartsAndDirectCharges_data() { TestDb::engineData(); }
@@ -137,7 +140,7 @@ void TestSchema::everyTableAndViewExistsAndAnswers()
     auto dialect = Dialect::forDatabase(db);
 
     const QStringList tables = dialect->existingTables(db);
-    for (const QString &t : Schema::tableNames())
+    for (const QString &t : TableCatalogue::tableNames())
         QVERIFY2(tables.contains(t), qPrintable(t));
     const QStringList views = dialect->existingViews(db);
     QCOMPARE(Schema::viewNames().size(), 29);
@@ -361,6 +364,27 @@ void TestSchema::failedStatementInsideATransactionIsFreedAfterItEnds()
         tx.commit();
     }
     QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM dict_location WHERE LocationNo = 'L1'"), 1);
+}
+
+void TestSchema::transactionStateIsPerConnection()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase a = m_db = TestDb::create(engine);
+    QSqlDatabase b = TestDb::create(engine);
+    {
+        TransactionGuard tx(a);
+        QVERIFY(TransactionGuard::anyOpen(a));
+        QVERIFY(!TransactionGuard::anyOpen(b));
+        // A failure on the other connection belongs to no transaction of this one, and rolling back
+        // "the innermost" there leaves this one open.
+        QVERIFY_THROWS_EXCEPTION(DbError, execStatement(b, SqlStatement("SELECT * FROM no_such_table")));
+        TransactionGuard::rollbackInnermost(b);
+        QVERIFY(tx.isOpen());
+        execStatement(a, SqlStatement("INSERT INTO dict_location (LocationNo) VALUES ('L9')"));
+        tx.commit();
+    }
+    QVERIFY(!TransactionGuard::anyOpen(a));
+    QCOMPARE(TestDb::count(a, "SELECT COUNT(*) FROM dict_location WHERE LocationNo = 'L9'"), 1);
 }
 
 void TestSchema::stockBalanceIsReceiptsReturnsAdjustmentsLessIssues()
@@ -756,6 +780,7 @@ void TestSchema::childLocationListsChildrenBesideTheirParentsLocation()
 // must not read a whole table.
 void TestSchema::keyedLookupsOnViewsReadOnlyTheRowsAskedFor()
 {
+    // SQLite only: it reads SQLite's own query plan.
     QSqlDatabase db = m_db = TestDb::create("sqlite");
     const QStringList queries = {
         "SELECT * FROM StockbalanceQuery WHERE StockNo = 'P1'",

@@ -1,11 +1,11 @@
-#include "core/Cipher.h"
-#include "core/DbError.h"
-#include "core/NewDatabase.h"
-#include "core/PasswordHash.h"
-#include "core/Settings.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_FrmDBConnect.h"
-#include "core/unt_ShowMessage.h"
+#include "core/forms/unt_FrmDBConnect.h"
+#include "data/Cipher.h"
+#include "data/DbError.h"
+#include "data/PasswordHash.h"
+#include "data/Settings.h"
+#include "data/schema/NewDatabase.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 
@@ -37,6 +37,7 @@ void writeFile(const QString &path, const QByteArray &data)
 
 } // namespace
 
+// These start from a database file, so SQLite only; the tests that name a server use PostgreSQL.
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -93,7 +94,7 @@ void TestStartup::cleanup()
 QString TestStartup::makeDatabase(const QString &name)
 {
     const QString path = m_dir->filePath(name);
-    NewDatabase::createSqlite(path, "admin-test", false);
+    NewDatabase::createSqlite(path, "admin-test");
     return path;
 }
 
@@ -198,6 +199,8 @@ void TestStartup::startFailureShowsHintAndChangesNothing_data()
                                    << "base_companyinformation";
     QTest::newRow("not a karv database") << "foreign"
                                          << "not made by karv";
+    QTest::newRow("made by a newer karv") << "newer"
+                                          << "is newer than this program";
     QTest::newRow("connection.ini unreadable") << "inidir"
                                                << "cannot be read";
     if (!qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
@@ -227,6 +230,15 @@ void TestStartup::startFailureShowsHintAndChangesNothing()
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("drop");
+    } else if (kind == "newer") {
+        makeDatabase("plant.db");
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "newer");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("UPDATE karv_schema SET version = version + 1"));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("newer");
     } else if (kind == "foreign") {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
         db.setDatabaseName(path);
@@ -443,14 +455,14 @@ void TestStartup::newDatabaseRefusesExistingFile()
 {
     const QString path = m_dir->filePath("taken.db");
     writeFile(path, "something");
-    QVERIFY_THROWS_EXCEPTION(DbError, NewDatabase::createSqlite(path, "pw", false));
+    QVERIFY_THROWS_EXCEPTION(DbError, NewDatabase::createSqlite(path, "pw"));
     QCOMPARE(readAll(path), QByteArray("something"));
-    QVERIFY_THROWS_EXCEPTION(DbError, NewDatabase::createSqlite(m_dir->filePath("x.db"), "", false));
+    QVERIFY_THROWS_EXCEPTION(DbError, NewDatabase::createSqlite(m_dir->filePath("x.db"), ""));
     QVERIFY(!QFile::exists(m_dir->filePath("x.db")));
     // An empty placeholder is replaced.
     const QString empty = m_dir->filePath("empty.db");
     writeFile(empty, QByteArray());
-    NewDatabase::createSqlite(empty, "pw", false);
+    NewDatabase::createSqlite(empty, "pw");
     QVERIFY(QFileInfo(empty).size() > 0);
 }
 

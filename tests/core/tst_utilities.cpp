@@ -1,8 +1,8 @@
-#include "core/DbTime.h"
-#include "core/RColComboBox.h"
-#include "core/unt_CustomFunction.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_ShowMessage.h"
+#include "data/DbTime.h"
+#include "framework/RColComboBox.h"
+#include "framework/unt_CustomFunction.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 
@@ -409,6 +409,7 @@ void TestUtilities::exportOfThirtyColumnsDecidesKindsFromValues()
 void TestUtilities::exportThatCannotWriteShowsErrorAndLeavesNoFile()
 {
     RecordingPresenter p;
+    // SQLite only: the rows are an in-memory model; the database gives no more than message texts.
     TestDb::createDataModule("sqlite");
     QStandardItemModel model(1, 1);
     model.setData(model.index(0, 0), "x");
@@ -433,6 +434,7 @@ void TestUtilities::exportThatCannotWriteShowsErrorAndLeavesNoFile()
 void TestUtilities::exportWithDialogNeedsRowsAndAName()
 {
     RecordingPresenter p;
+    // SQLite only: the rows are an in-memory model; the database gives no more than message texts.
     TestDb::createDataModule("sqlite");
     QStandardItemModel model(0, 1);
     QTableView grid;

@@ -1,11 +1,11 @@
-#include "core/DbTime.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_ShowMessage.h"
-#include "inventory/unt_FrmAttributeGroup.h"
-#include "inventory/unt_FrmMaterial.h"
-#include "inventory/unt_FrmPartLocationList.h"
-#include "inventory/unt_FrmStockCodeList.h"
-#include "inventory/unt_FrmStockCodeMaintain.h"
+#include "data/DbTime.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
+#include "inventory/forms/unt_FrmAttributeGroup.h"
+#include "inventory/forms/unt_FrmMaterial.h"
+#include "inventory/forms/unt_FrmPartLocationList.h"
+#include "inventory/forms/unt_FrmStockCodeList.h"
+#include "inventory/forms/unt_FrmStockCodeMaintain.h"
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
@@ -49,13 +49,6 @@ QVariant day(int d)
     return DbTime::value(QDateTime(QDate(2024, 3, d), QTime(9, 0)));
 }
 
-void engineData()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &e : TestDb::engines())
-        QTest::newRow(qPrintable(e)) << e;
-}
-
 // Three parts, a bin and a group; the bearing moved in every way.
 void fixture(QSqlDatabase db)
 {
@@ -94,15 +87,19 @@ class TestInventoryForms : public QObject
 private slots:
     void cleanup() { TestDb::destroyDataModule(); }
 
-    void newPartIsSavedOnceAndTheNextOneStarts_data() { engineData(); }
+    void newPartIsSavedOnceAndTheNextOneStarts_data() { TestDb::engineData(); }
     void newPartIsSavedOnceAndTheNextOneStarts();
+    void existingPartKeepsItsNumberAndStaysAfterSaving_data() { TestDb::engineData(); }
     void existingPartKeepsItsNumberAndStaysAfterSaving();
+    void partListSearchesAndOpensParts_data() { TestDb::engineData(); }
     void partListSearchesAndOpensParts();
-    void dictionariesAddRowsAndRefuseEmptyOnes_data() { engineData(); }
+    void dictionariesAddRowsAndRefuseEmptyOnes_data() { TestDb::engineData(); }
     void dictionariesAddRowsAndRefuseEmptyOnes();
-    void materialScreenSearchesMovesAndTotals_data() { engineData(); }
+    void materialScreenSearchesMovesAndTotals_data() { TestDb::engineData(); }
     void materialScreenSearchesMovesAndTotals();
+    void materialButtonsOpenTheirScreens_data() { TestDb::engineData(); }
     void materialButtonsOpenTheirScreens();
+    void bothLanguagesCaptionTheScreens_data();
     void bothLanguagesCaptionTheScreens();
 };
 
@@ -178,7 +175,8 @@ void TestInventoryForms::newPartIsSavedOnceAndTheNextOneStarts()
 
 void TestInventoryForms::existingPartKeepsItsNumberAndStaysAfterSaving()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     fixture(db);
     RecordingPresenter rec;
     TFrmStockCodeMaintain form(nullptr, QStringLiteral("BRG-6205"));
@@ -218,7 +216,8 @@ void TestInventoryForms::existingPartKeepsItsNumberAndStaysAfterSaving()
 
 void TestInventoryForms::partListSearchesAndOpensParts()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     fixture(db);
     RecordingPresenter rec;
     TFrmStockCodeList form;
@@ -376,7 +375,8 @@ void TestInventoryForms::materialScreenSearchesMovesAndTotals()
 
 void TestInventoryForms::materialButtonsOpenTheirScreens()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     fixture(db);
     RecordingPresenter rec;
     TFrmMaterial form;
@@ -404,39 +404,45 @@ void TestInventoryForms::materialButtonsOpenTheirScreens()
     QVERIFY(form.isVisible());
 }
 
+void TestInventoryForms::bothLanguagesCaptionTheScreens_data()
+{
+    TestDb::engineData([] { QTest::addColumn<int>("language"); },
+                       [](const TestDb::EngineRow &row) {
+                           row("chinese") << 1;
+                           row("english") << 2;
+                       });
+}
+
 void TestInventoryForms::bothLanguagesCaptionTheScreens()
 {
-    for (int language : {1, 2}) {
-        QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), language);
-        fixture(db);
-        RecordingPresenter rec;
-        const bool chinese = language == 1;
-        TFrmMaterial material;
-        material.show();
-        QCOMPARE(material.windowTitle(), chinese ? QStringLiteral("物料") : QStringLiteral("Material"));
-        auto *tabs = child<QTabWidget>(&material, "tabMaterial");
-        QCOMPARE(tabs->tabText(4),
-                 chinese ? QStringLiteral("采购建议") : QStringLiteral("Purchase Proposal"));
-        QCOMPARE(child<QPushButton>(&material, "BitBtn9")->text(),
-                 chinese ? QStringLiteral("修改备件") : QStringLiteral("Update Part"));
-        QCOMPARE(material.grid("grdNormalPriority")->model()->headerData(5, Qt::Horizontal).toString(),
-                 chinese ? QStringLiteral("建议订购量") : QStringLiteral("Advised Reorder Level"));
+    QFETCH(QString, engine);
+    QFETCH(int, language);
+    QSqlDatabase db = TestDb::createDataModule(engine, language);
+    fixture(db);
+    RecordingPresenter rec;
+    const bool chinese = language == 1;
+    TFrmMaterial material;
+    material.show();
+    QCOMPARE(material.windowTitle(), chinese ? QStringLiteral("物料") : QStringLiteral("Material"));
+    auto *tabs = child<QTabWidget>(&material, "tabMaterial");
+    QCOMPARE(tabs->tabText(4), chinese ? QStringLiteral("采购建议") : QStringLiteral("Purchase Proposal"));
+    QCOMPARE(child<QPushButton>(&material, "BitBtn9")->text(),
+             chinese ? QStringLiteral("修改备件") : QStringLiteral("Update Part"));
+    QCOMPARE(material.grid("grdNormalPriority")->model()->headerData(5, Qt::Horizontal).toString(),
+             chinese ? QStringLiteral("建议订购量") : QStringLiteral("Advised Reorder Level"));
 
-        TFrmStockCodeMaintain_New part;
-        part.show();
-        QCOMPARE(part.windowTitle(),
-                 chinese ? QStringLiteral("备件维护") : QStringLiteral("StockCode Maintain"));
-        QCOMPARE(child<QLabel>(&part, "lblMinimun")->text(),
-                 chinese ? QStringLiteral("再订货点") : QStringLiteral("Reorder Level"));
-        QCOMPARE(part.adoStockCode->field(QStringLiteral("StockDescription"))->displayLabel(),
-                 chinese ? QStringLiteral("备件描述") : QStringLiteral("Part Description"));
+    TFrmStockCodeMaintain_New part;
+    part.show();
+    QCOMPARE(part.windowTitle(), chinese ? QStringLiteral("备件维护") : QStringLiteral("StockCode Maintain"));
+    QCOMPARE(child<QLabel>(&part, "lblMinimun")->text(),
+             chinese ? QStringLiteral("再订货点") : QStringLiteral("Reorder Level"));
+    QCOMPARE(part.adoStockCode->field(QStringLiteral("StockDescription"))->displayLabel(),
+             chinese ? QStringLiteral("备件描述") : QStringLiteral("Part Description"));
 
-        TFrmStockCodeList list;
-        list.show();
-        QCOMPARE(list.grid()->model()->headerData(1, Qt::Horizontal).toString(),
-                 chinese ? QStringLiteral("备件描述") : QStringLiteral("Part Desc"));
-        TestDb::destroyDataModule();
-    }
+    TFrmStockCodeList list;
+    list.show();
+    QCOMPARE(list.grid()->model()->headerData(1, Qt::Horizontal).toString(),
+             chinese ? QStringLiteral("备件描述") : QStringLiteral("Part Desc"));
 }
 
 QTEST_MAIN(TestInventoryForms)

@@ -1,12 +1,13 @@
-#include "core/DbTime.h"
-#include "core/SqlExec.h"
-#include "core/unt_DataModule.h"
-#include "inventory/MaterialPrint.h"
-#include "inventory/StockCodeRules.h"
+#include "data/Company.h"
+#include "data/DbTime.h"
+#include "data/SharedConnection.h"
+#include "data/SqlExec.h"
+#include "inventory/rules/StockCodeRules.h"
+#include "report/Report.h"
+#include "report/ReportRenderer.h"
+#include "reports/MaterialPrint.h"
 #include "support/PdfText.h"
 #include "support/TestDb.h"
-#include "widgets/report/Report.h"
-#include "widgets/report/ReportRenderer.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -18,13 +19,6 @@ using StockCodeRules::Priority;
 
 namespace
 {
-void engineData()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &e : TestDb::engines())
-        QTest::newRow(qPrintable(e)) << e;
-}
-
 QVariant day(int d)
 {
     return DbTime::value(QDateTime(QDate(2024, 3, d), QTime(9, 0)));
@@ -104,14 +98,15 @@ class TestStockCodeRules : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { TestDb::destroyDataModule(); }
+    void cleanup() { setSharedConnection(QSqlDatabase()); }
 
-    void totalsAndBalanceComeFromTheFourMovementTables_data() { engineData(); }
+    void totalsAndBalanceComeFromTheFourMovementTables_data() { TestDb::engineData(); }
     void totalsAndBalanceComeFromTheFourMovementTables();
-    void proposalsSortPartsByTheirLevels_data() { engineData(); }
+    void proposalsSortPartsByTheirLevels_data() { TestDb::engineData(); }
     void proposalsSortPartsByTheirLevels();
-    void searchesMatchAnywhereAndKeysIgnoreCase_data() { engineData(); }
+    void searchesMatchAnywhereAndKeysIgnoreCase_data() { TestDb::engineData(); }
     void searchesMatchAnywhereAndKeysIgnoreCase();
+    void reportsPrintTheProposalAndThePartHistory_data() { TestDb::engineData(); }
     void reportsPrintTheProposalAndThePartHistory();
 };
 
@@ -236,7 +231,11 @@ void TestStockCodeRules::searchesMatchAnywhereAndKeysIgnoreCase()
 
 void TestStockCodeRules::reportsPrintTheProposalAndThePartHistory()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::create(engine);
+    // The reports read their rows over the shared connection, as the screen that prints them does.
+    setSharedConnection(db);
+    CompanyInfo.CompName = QStringLiteral("Harbour Works");
     TestDb::insert(db, QStringLiteral("dict_suppliers"),
                    {{"SupplierNo", "S1"}, {"SupplierName", "Acme Bearings"}});
     TestDb::insert(db, QStringLiteral("dict_department"),
@@ -264,6 +263,7 @@ void TestStockCodeRules::reportsPrintTheProposalAndThePartHistory()
     QVERIFY(proposal.contains(
         QRegularExpression(QStringLiteral("BRG-6205 +Ball bearing 6205 +2.00 +2.00 +10.00 +8.00 +No"))));
     QVERIFY(!proposal.contains(QLatin1String("SEAL-32")));
+    QVERIFY(proposal.contains(QLatin1String("Harbour Works")));
     QVERIFY(proposal.contains(QRegularExpression(QStringLiteral("DateTime: +2024-03-20 14:05:09"))));
 
     const QString historyFile = dir.filePath(QStringLiteral("history.pdf"));

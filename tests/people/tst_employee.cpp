@@ -1,9 +1,9 @@
-#include "core/Dataset.h"
-#include "core/PasswordHash.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_ShowMessage.h"
-#include "people/unt_FrmAddEmployee.h"
-#include "people/unt_FrmEmployee.h"
+#include "data/Dataset.h"
+#include "data/PasswordHash.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
+#include "people/forms/unt_FrmAddEmployee.h"
+#include "people/forms/unt_FrmEmployee.h"
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
@@ -93,46 +93,43 @@ private slots:
 
     void listSearchesByEachFilter_data();
     void listSearchesByEachFilter();
+    void listOpensNewAndDoubleClickedEmployeesAndRereads_data() { TestDb::engineData(); }
     void listOpensNewAndDoubleClickedEmployeesAndRereads();
-    void newEmployeeSavesWithUserIdAndStartsAnother_data();
+    void newEmployeeSavesWithUserIdAndStartsAnother_data() { TestDb::engineData(); }
     void newEmployeeSavesWithUserIdAndStartsAnother();
+    void duplicateOrIncompleteEmployeeIsNotSaved_data() { TestDb::engineData(); }
     void duplicateOrIncompleteEmployeeIsNotSaved();
+    void adminUserIdStaysOnceSet_data() { TestDb::engineData(); }
     void adminUserIdStaysOnceSet();
-    void adminSaveWritesRightsInFormIdOrderAndHashesPassword_data();
+    void adminSaveWritesRightsInFormIdOrderAndHashesPassword_data() { TestDb::engineData(); }
     void adminSaveWritesRightsInFormIdOrderAndHashesPassword();
+    void adminRightsListKeepsFormIdsWhenACaptionIsMissing_data() { TestDb::engineData(); }
     void adminRightsListKeepsFormIdsWhenACaptionIsMissing();
-    void registerForInvDeliverFollowsPurchaseOrders_data();
+    void registerForInvDeliverFollowsPurchaseOrders_data() { TestDb::engineData(); }
     void registerForInvDeliverFollowsPurchaseOrders();
-
-private:
-    void engines()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &engine : TestDb::engines())
-            QTest::newRow(qPrintable(engine)) << engine;
-    }
 };
 
 void TestEmployee::listSearchesByEachFilter_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QStringList>("filters"); // number, name, designation, department
-    QTest::addColumn<int>("category");        // position in the drop-down, 0 = the empty entry
-    QTest::addColumn<QStringList>("found");
-    for (const QString &engine : TestDb::engines()) {
-        auto row = [&engine](const char *tag, QStringList filters, int category, QStringList found) {
-            QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(tag)))
-                << engine << filters << category << found;
-        };
-        row("number, any case", {"t00", "", "", ""}, 0, {"T001", "T002"});
-        row("part of a name", {"", "zha", "", ""}, 0, {"R001", "T001"});
-        row("designation", {"", "", "fitter", ""}, 0, {"T001"});
-        row("department", {"", "", "", "produc"}, 0, {"R001"});
-        row("third category", {"", "", "", ""}, 3, {"C001"});
-        row("first category", {"", "", "", ""}, 1, {"T001", "T002"});
-        row("filters together", {"", "", "", "maint"}, 2, {});
-        row("quote in a filter", {"", "o'brien", "", ""}, 0, {});
-    }
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<QStringList>("filters"); // number, name, designation, department
+            QTest::addColumn<int>("category");        // position in the drop-down, 0 = the empty entry
+            QTest::addColumn<QStringList>("found");
+        },
+        [](const TestDb::EngineRow &row) {
+            auto found = [&row](const char *tag, QStringList filters, int category, QStringList found) {
+                row(tag) << filters << category << found;
+            };
+            found("number, any case", {"t00", "", "", ""}, 0, {"T001", "T002"});
+            found("part of a name", {"", "zha", "", ""}, 0, {"R001", "T001"});
+            found("designation", {"", "", "fitter", ""}, 0, {"T001"});
+            found("department", {"", "", "", "produc"}, 0, {"R001"});
+            found("third category", {"", "", "", ""}, 3, {"C001"});
+            found("first category", {"", "", "", ""}, 1, {"T001", "T002"});
+            found("filters together", {"", "", "", "maint"}, 2, {});
+            found("quote in a filter", {"", "o'brien", "", ""}, 0, {});
+        });
 }
 
 void TestEmployee::listSearchesByEachFilter()
@@ -166,7 +163,8 @@ void TestEmployee::listSearchesByEachFilter()
 
 void TestEmployee::listOpensNewAndDoubleClickedEmployeesAndRereads()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     fillRegister(db);
     RecordingPresenter p;
     QStringList opened;
@@ -190,11 +188,6 @@ void TestEmployee::listOpensNewAndDoubleClickedEmployeesAndRereads()
     QCOMPARE(opened, (QStringList{QStringLiteral("-1"), QStringLiteral("R001")}));
     QCOMPARE(p.dialogNames,
              (QStringList{QStringLiteral("FrmAddEmployee"), QStringLiteral("FrmAddEmployee")}));
-}
-
-void TestEmployee::newEmployeeSavesWithUserIdAndStartsAnother_data()
-{
-    engines();
 }
 
 void TestEmployee::newEmployeeSavesWithUserIdAndStartsAnother()
@@ -259,7 +252,8 @@ void TestEmployee::newEmployeeSavesWithUserIdAndStartsAnother()
 
 void TestEmployee::duplicateOrIncompleteEmployeeIsNotSaved()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     fillRegister(db);
     const int before = count(db, QStringLiteral("SELECT COUNT(*) FROM base_employees"));
     RecordingPresenter p;
@@ -286,7 +280,8 @@ void TestEmployee::duplicateOrIncompleteEmployeeIsNotSaved()
 
 void TestEmployee::adminUserIdStaysOnceSet()
 {
-    TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    TestDb::createDataModule(engine, 2);
     RecordingPresenter p;
     TFrmAddEmployee_Admin form(nullptr, QStringLiteral("-1"));
     QCOMPARE(form.objectName(), QStringLiteral("FrmAddEmployee_Admin"));
@@ -299,11 +294,6 @@ void TestEmployee::adminUserIdStaysOnceSet()
     normal.adoEmployee()->setValue(QStringLiteral("UserID"), QStringLiteral("login-name"));
     QTest::keyClicks(child<QLineEdit>(&normal, "edtEmployeeNO"), QStringLiteral("X9"));
     QCOMPARE(normal.adoEmployee()->asString(QStringLiteral("UserID")), QStringLiteral("X9"));
-}
-
-void TestEmployee::adminSaveWritesRightsInFormIdOrderAndHashesPassword_data()
-{
-    engines();
 }
 
 void TestEmployee::adminSaveWritesRightsInFormIdOrderAndHashesPassword()
@@ -401,7 +391,8 @@ void TestEmployee::adminSaveWritesRightsInFormIdOrderAndHashesPassword()
 
 void TestEmployee::adminRightsListKeepsFormIdsWhenACaptionIsMissing()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     fillRegister(db);
     QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM sys_NormalControlLanguage WHERE FromName = "
                                               "'FrmMain' AND ControlName = 'sbtnEmployee'")));
@@ -418,11 +409,6 @@ void TestEmployee::adminRightsListKeepsFormIdsWhenACaptionIsMissing()
                  db, QStringLiteral("SELECT formid FROM UserRight WHERE userno = 'T001' AND userright = '1'"))
                  .toInt(),
              6);
-}
-
-void TestEmployee::registerForInvDeliverFollowsPurchaseOrders_data()
-{
-    engines();
 }
 
 void TestEmployee::registerForInvDeliverFollowsPurchaseOrders()

@@ -1,10 +1,10 @@
-#include "core/Dataset.h"
-#include "core/unt_ControlLanguage.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_ShowMessage.h"
-#include "people/unt_FrmMaster.h"
-#include "pm/unt_FrmMaintainBOMDetail.h"
-#include "purchasing/unt_FrmNewSupplier.h"
+#include "data/Dataset.h"
+#include "framework/unt_ControlLanguage.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
+#include "people/forms/unt_FrmMaster.h"
+#include "pm/forms/unt_FrmMaintainBOMDetail.h"
+#include "purchasing/forms/unt_FrmNewSupplier.h"
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
@@ -46,6 +46,7 @@ private slots:
 
     void miscListsRefuseTypingOverAndNumberNewEntries_data() { TestDb::engineData(); }
     void miscListsRefuseTypingOverAndNumberNewEntries();
+    void pagesAreReadOnceAndKept_data() { TestDb::engineData(); }
     void pagesAreReadOnceAndKept();
     void requiredFieldIsNamedInTheUsersLanguage_data();
     void requiredFieldIsNamedInTheUsersLanguage();
@@ -55,8 +56,11 @@ private slots:
     void bomRenameKeepsTheOldNumber();
     void bomDeleteTakesItsLinesOrNothing_data() { TestDb::engineData(); }
     void bomDeleteTakesItsLinesOrNothing();
+    void registerPagesOpenTheirScreensAndReadAgain_data() { TestDb::engineData(); }
     void registerPagesOpenTheirScreensAndReadAgain();
+    void everyRegisterPageOpensItsOwnScreens_data() { TestDb::engineData(); }
     void everyRegisterPageOpensItsOwnScreens();
+    void closeLabelClosesTheScreen_data() { TestDb::engineData(); }
     void closeLabelClosesTheScreen();
 };
 
@@ -101,7 +105,8 @@ void TestMaster::miscListsRefuseTypingOverAndNumberNewEntries()
 
 void TestMaster::pagesAreReadOnceAndKept()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     RecordingPresenter rec;
     TFrmMaster form;
     form.show();
@@ -129,19 +134,25 @@ void TestMaster::pagesAreReadOnceAndKept()
 
 void TestMaster::requiredFieldIsNamedInTheUsersLanguage_data()
 {
-    QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("menu");
-    QTest::newRow("chinese") << 1 << QStringLiteral("部门描述") << QStringLiteral("部门");
-    QTest::newRow("english") << 2 << QStringLiteral("Department Desc") << QStringLiteral("Department");
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<int>("language");
+            QTest::addColumn<QString>("label");
+            QTest::addColumn<QString>("menu");
+        },
+        [](const TestDb::EngineRow &row) {
+            row("chinese") << 1 << QStringLiteral("部门描述") << QStringLiteral("部门");
+            row("english") << 2 << QStringLiteral("Department Desc") << QStringLiteral("Department");
+        });
 }
 
 void TestMaster::requiredFieldIsNamedInTheUsersLanguage()
 {
+    QFETCH(QString, engine);
     QFETCH(int, language);
     QFETCH(QString, label);
     QFETCH(QString, menu);
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), language);
+    QSqlDatabase db = TestDb::createDataModule(engine, language);
     ControlLanguage->SetLanguage(QString::number(language));
     RecordingPresenter rec;
     TFrmMaster form;
@@ -161,14 +172,16 @@ void TestMaster::requiredFieldIsNamedInTheUsersLanguage()
 
 void TestMaster::failedSavesSayWhatWentWrong_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QString>("meaning"); // empty: the engine's words only
-    for (const QString &e : TestDb::engines()) {
-        QTest::newRow(qPrintable(e + " department"))
-            << e << int(TFrmMaster::pgDepartment) << QStringLiteral("MESSAGE_ERROR_HASEXISTSDATA");
-        QTest::newRow(qPrintable(e + " cost centre")) << e << int(TFrmMaster::pgCostCenter) << QString();
-    }
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<int>("page");
+            QTest::addColumn<QString>("meaning"); // empty: the engine's words only
+        },
+        [](const TestDb::EngineRow &row) {
+            row("department") << int(TFrmMaster::pgDepartment)
+                              << QStringLiteral("MESSAGE_ERROR_HASEXISTSDATA");
+            row("cost centre") << int(TFrmMaster::pgCostCenter) << QString();
+        });
 }
 
 void TestMaster::failedSavesSayWhatWentWrong()
@@ -271,7 +284,8 @@ void TestMaster::bomDeleteTakesItsLinesOrNothing()
 
 void TestMaster::registerPagesOpenTheirScreensAndReadAgain()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     bomFixture(db);
     TestDb::insert(db, QStringLiteral("dict_suppliers"),
                    {{"SupplierNo", "S1"}, {"SupplierName", "Bearings"}});
@@ -316,7 +330,8 @@ void TestMaster::registerPagesOpenTheirScreensAndReadAgain()
 
 void TestMaster::everyRegisterPageOpensItsOwnScreens()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     TestDb::insert(db, QStringLiteral("dict_suppliers"),
                    {{"SupplierNo", "S1"}, {"SupplierName", "Bearings"}});
     TestDb::insert(db, QStringLiteral("dict_location"),
@@ -361,7 +376,8 @@ void TestMaster::everyRegisterPageOpensItsOwnScreens()
 
 void TestMaster::closeLabelClosesTheScreen()
 {
-    TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    TestDb::createDataModule(engine, 2);
     RecordingPresenter rec;
     TFrmMaster form;
     form.show();

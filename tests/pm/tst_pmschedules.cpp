@@ -1,18 +1,18 @@
-#include "core/BlankDateEdit.h"
-#include "core/Dataset.h"
-#include "core/DbTime.h"
-#include "core/FormRegistry.h"
-#include "core/RColComboBox.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_ShowMessage.h"
-#include "pm/PMScheduleRules.h"
-#include "pm/unt_FrmNewPMScheduleByMonthForm.h"
-#include "pm/unt_FrmNewPMScheduleForm.h"
-#include "pm/unt_FrmNewPMScheduleSpecialForm.h"
-#include "pm/unt_FrmPMForesCastList.h"
-#include "pm/unt_FrmPMScheduleListByTime.h"
-#include "pm/unt_FrmPMScheduleType.h"
-#include "pm/unt_FrmPreventiveMaintenance.h"
+#include "data/Dataset.h"
+#include "data/DbTime.h"
+#include "framework/BlankDateEdit.h"
+#include "framework/FormRegistry.h"
+#include "framework/RColComboBox.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
+#include "pm/forms/unt_FrmNewPMScheduleByMonthForm.h"
+#include "pm/forms/unt_FrmNewPMScheduleForm.h"
+#include "pm/forms/unt_FrmNewPMScheduleSpecialForm.h"
+#include "pm/forms/unt_FrmPMForesCastList.h"
+#include "pm/forms/unt_FrmPMScheduleListByTime.h"
+#include "pm/forms/unt_FrmPMScheduleType.h"
+#include "pm/forms/unt_FrmPreventiveMaintenance.h"
+#include "pm/rules/PMScheduleRules.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
@@ -137,13 +137,6 @@ void storedSchedule(QSqlDatabase db, const char *no, const char *kind, bool acti
                     {"PMMultiple", -1},
                     {"PMActive", active ? -1 : 0}});
 }
-
-void engineRows()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &e : TestDb::engines())
-        QTest::newRow(qPrintable(e)) << e;
-}
 } // namespace
 
 class TestPmSchedules : public QObject
@@ -159,21 +152,23 @@ private slots:
     void planExtraTask();
     void forecastPlacesMainAndExtraTasks();
 
-    void intervalFormComputesDatesAndRefusesLongPeriods_data() { engineRows(); }
+    void intervalFormComputesDatesAndRefusesLongPeriods_data() { TestDb::engineData(); }
     void intervalFormComputesDatesAndRefusesLongPeriods();
-    void targetStartMustFollowTheLastGeneration_data() { engineRows(); }
+    void targetStartMustFollowTheLastGeneration_data() { TestDb::engineData(); }
     void targetStartMustFollowTheLastGeneration();
-    void addFormSavesScheduleWithExtraTasksOrNothing_data() { engineRows(); }
+    void addFormSavesScheduleWithExtraTasksOrNothing_data() { TestDb::engineData(); }
     void addFormSavesScheduleWithExtraTasksOrNothing();
-    void specialFormComputesTheWeekdayDates_data() { engineRows(); }
+    void specialFormComputesTheWeekdayDates_data() { TestDb::engineData(); }
     void specialFormComputesTheWeekdayDates();
-    void byMonthFormMonthlyAndPeriodRules_data() { engineRows(); }
+    void byMonthFormMonthlyAndPeriodRules_data() { TestDb::engineData(); }
     void byMonthFormMonthlyAndPeriodRules();
-    void editFormLocksInactiveAndWritesExtraTasksAtOnce_data() { engineRows(); }
+    void editFormLocksInactiveAndWritesExtraTasksAtOnce_data() { TestDb::engineData(); }
     void editFormLocksInactiveAndWritesExtraTasksAtOnce();
-    void actualScheduleWithWorkOrdersKeepsItsTargetStart_data() { engineRows(); }
+    void actualScheduleWithWorkOrdersKeepsItsTargetStart_data() { TestDb::engineData(); }
     void actualScheduleWithWorkOrdersKeepsItsTargetStart();
+    void forecastWindowPicksADueDay_data() { TestDb::engineData(); }
     void forecastWindowPicksADueDay();
+    void listSearchesAndOpensTheRightEditor_data() { TestDb::engineData(); }
     void listSearchesAndOpensTheRightEditor();
 };
 
@@ -722,7 +717,8 @@ void TestPmSchedules::actualScheduleWithWorkOrdersKeepsItsTargetStart()
 
 void TestPmSchedules::forecastWindowPicksADueDay()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     fixture(db);
     storedSchedule(db, "S1", "1");
     RecordingPresenter rec;
@@ -759,7 +755,8 @@ void TestPmSchedules::forecastWindowPicksADueDay()
 
 void TestPmSchedules::listSearchesAndOpensTheRightEditor()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     fixture(db);
     storedSchedule(db, "S1", "2");
     storedSchedule(db, "S3", "3", false);

@@ -1,13 +1,13 @@
-#include "core/Dataset.h"
-#include "core/RColComboBox.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_ShowMessage.h"
-#include "pm/PMTaskRules.h"
-#include "pm/unt_FrmJobPlanMaintain.h"
-#include "pm/unt_FrmMaintainBOMDetail.h"
-#include "pm/unt_FrmPMMaterialsList.h"
-#include "pm/unt_FrmPMTaskList.h"
-#include "pm/unt_FrmPMTaskMaintain.h"
+#include "data/Dataset.h"
+#include "framework/RColComboBox.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
+#include "pm/forms/unt_FrmJobPlanMaintain.h"
+#include "pm/forms/unt_FrmMaintainBOMDetail.h"
+#include "pm/forms/unt_FrmPMMaterialsList.h"
+#include "pm/forms/unt_FrmPMTaskList.h"
+#include "pm/forms/unt_FrmPMTaskMaintain.h"
+#include "pm/rules/PMTaskRules.h"
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
@@ -75,13 +75,17 @@ private slots:
     void materialsAndAssigneesRefuseBadInputAndDuplicates();
     void addFormStoresTheTaskWithAllItsLinesOrNothing_data() { TestDb::engineData(); }
     void addFormStoresTheTaskWithAllItsLinesOrNothing();
+    void newTaskOnTheEditFormTakesLinesOnlyAfterSaving_data() { TestDb::engineData(); }
     void newTaskOnTheEditFormTakesLinesOnlyAfterSaving();
+    void safetyInstructionTextIsCopiedWhenTheUserAgrees_data() { TestDb::engineData(); }
     void safetyInstructionTextIsCopiedWhenTheUserAgrees();
+    void taskListSearchesNamesAndTheHoursRange_data() { TestDb::engineData(); }
     void taskListSearchesNamesAndTheHoursRange();
     void bomLineNeedsAQuantityAndAKnownPart_data() { TestDb::engineData(); }
     void bomLineNeedsAQuantityAndAKnownPart();
     void materialRequirementCountsOnlyOpenPreventiveOrders_data() { TestDb::engineData(); }
     void materialRequirementCountsOnlyOpenPreventiveOrders();
+    void jobPlanNewDuplicateSaveAndDelete_data() { TestDb::engineData(); }
     void jobPlanNewDuplicateSaveAndDelete();
 };
 
@@ -281,7 +285,8 @@ void TestPmTasks::addFormStoresTheTaskWithAllItsLinesOrNothing()
 
 void TestPmTasks::newTaskOnTheEditFormTakesLinesOnlyAfterSaving()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     fixture(db);
     RecordingPresenter rec;
     TFrmPMTaskMaintain form(nullptr, QStringLiteral("-1"));
@@ -307,7 +312,8 @@ void TestPmTasks::newTaskOnTheEditFormTakesLinesOnlyAfterSaving()
 
 void TestPmTasks::safetyInstructionTextIsCopiedWhenTheUserAgrees()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     fixture(db);
     insertTask(db, "T1");
     RecordingPresenter rec;
@@ -336,7 +342,8 @@ void TestPmTasks::safetyInstructionTextIsCopiedWhenTheUserAgrees()
 
 void TestPmTasks::taskListSearchesNamesAndTheHoursRange()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     insertTask(db, "PM-A", 1);
     insertTask(db, "PM-B", 2.5);
     insertTask(db, "PM-C", 4);
@@ -484,7 +491,8 @@ void TestPmTasks::materialRequirementCountsOnlyOpenPreventiveOrders()
 
 void TestPmTasks::jobPlanNewDuplicateSaveAndDelete()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     TestDb::insert(db, QStringLiteral("dict_jobplan"),
                    {{"Job_Plan_No", "JP1"}, {"Job_Plan_Name", "Overhaul"}});
     RecordingPresenter rec;

@@ -1,10 +1,10 @@
-#include "core/Dataset.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_ShowMessage.h"
-#include "purchasing/unt_FrmCostCenterMaintain.h"
-#include "purchasing/unt_FrmNewSupplier.h"
-#include "purchasing/unt_FrmPaymentMaintain.h"
-#include "purchasing/unt_FrmSupplierList.h"
+#include "data/Dataset.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
+#include "purchasing/forms/unt_FrmCostCenterMaintain.h"
+#include "purchasing/forms/unt_FrmNewSupplier.h"
+#include "purchasing/forms/unt_FrmPaymentMaintain.h"
+#include "purchasing/forms/unt_FrmSupplierList.h"
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
@@ -26,7 +26,9 @@ private slots:
 
     void newSupplierRefusesATakenNumberAndKeepsWhatWasTyped_data() { TestDb::engineData(); }
     void newSupplierRefusesATakenNumberAndKeepsWhatWasTyped();
+    void newSupplierClosedUntouchedCreatesNothing_data() { TestDb::engineData(); }
     void newSupplierClosedUntouchedCreatesNothing();
+    void supplierListSearchesOpensAndPicks_data() { TestDb::engineData(); }
     void supplierListSearchesOpensAndPicks();
     void newPaymentTermGetsTheNextNumber_data() { TestDb::engineData(); }
     void newPaymentTermGetsTheNextNumber();
@@ -91,7 +93,8 @@ void TestSuppliers::newSupplierRefusesATakenNumberAndKeepsWhatWasTyped()
 
 void TestSuppliers::newSupplierClosedUntouchedCreatesNothing()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     RecordingPresenter rec;
     {
         TFrmNewSupplier form(nullptr, QStringLiteral("-1"));
@@ -106,7 +109,8 @@ void TestSuppliers::newSupplierClosedUntouchedCreatesNothing()
 
 void TestSuppliers::supplierListSearchesOpensAndPicks()
 {
-    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
     TestDb::insert(db, QStringLiteral("dict_suppliers"),
                    {{"SupplierNo", "S001"}, {"SupplierName", "Eastern Bearings"}, {"ContactName", "Ma Jun"}});
     TestDb::insert(db, QStringLiteral("dict_suppliers"),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/unt_DataModule.h"
-#include "core/unt_ShowMessage.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Presenter.h"
+#include "framework/Presenter.h"
 
 #include <QDialog>
 #include <QList>

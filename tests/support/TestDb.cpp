@@ -1,13 +1,10 @@
 #include "TestDb.h"
 
-#include "core/DbError.h"
-#include "core/Dialect.h"
-#include "core/PasswordHash.h"
-#include "core/SqlExec.h"
-#include "core/unt_ControlLanguage.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_ShowMessage.h"
-#include "schema/Schema.h"
+#include "data/DbError.h"
+#include "data/Dialect.h"
+#include "data/PasswordHash.h"
+#include "data/SqlExec.h"
+#include "data/schema/Schema.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -50,6 +47,16 @@ void engineData()
     QTest::addColumn<QString>("engine");
     for (const QString &e : engines())
         QTest::newRow(qPrintable(e)) << e;
+}
+
+void engineData(const std::function<void()> &columns, const std::function<void(const EngineRow &row)> &rows)
+{
+    QTest::addColumn<QString>("engine");
+    columns();
+    for (const QString &e : engines())
+        rows([&e](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(e + QLatin1Char(' ') + QString::fromUtf8(name))) << e;
+        });
 }
 
 QSqlDatabase openEmpty(const QString &engine, const QString &connectionName)
@@ -112,24 +119,6 @@ QSqlDatabase create(const QString &engine, const QString &connectionName)
     return db;
 }
 
-QSqlDatabase createDataModule(const QString &engine, int language)
-{
-    destroyDataModule();
-    QSqlDatabase db = create(engine);
-    dm = new Tdm;
-    dm->attach(db);
-    ShowMessage->SetLanguage(language);
-    ControlLanguage->SetLanguage(QString::number(language));
-    CurrentUser = dm->LoadUserInfo(QStringLiteral("admin"));
-    return db;
-}
-
-void destroyDataModule()
-{
-    delete dm;
-    dm = nullptr;
-}
-
 void insert(QSqlDatabase db, const QString &table, const QVariantMap &values)
 {
     QStringList cols, params;
@@ -165,6 +154,27 @@ QStringList column(QSqlDatabase db, const SqlStatement &statement)
     while (q.next())
         out << q.value(0).toString();
     return out;
+}
+
+void addUser(QSqlDatabase db, const QString &no, const QString &name, const QString &password,
+             bool withUserId)
+{
+    QVariantMap row{{QStringLiteral("EmployeeNO"), no},
+                    {QStringLiteral("FirstName"), name},
+                    {QStringLiteral("Category"), QStringLiteral("1")}};
+    if (withUserId)
+        row.insert(QStringLiteral("UserID"), no);
+    if (!password.isNull())
+        row.insert(QStringLiteral("Password"), PasswordHash::hash(password));
+    insert(db, QStringLiteral("base_employees"), row);
+}
+
+void grant(QSqlDatabase db, const QString &no, int formId, const QString &right)
+{
+    insert(db, QStringLiteral("UserRight"),
+           {{QStringLiteral("userno"), no},
+            {QStringLiteral("formid"), formId},
+            {QStringLiteral("userright"), right}});
 }
 
 } // namespace TestDb

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SqlStatement.h"
+#include "data/SqlStatement.h"
 
 #include <QMap>
 #include <QSqlDatabase>
@@ -10,6 +10,8 @@
 #include <QVariantMap>
 #include <QVector>
 #include <functional>
+
+class QTestData;
 
 // Fresh databases built from the real schema and reference data, one per configured engine:
 // SQLite in memory always, PostgreSQL when KARV_TEST_PG holds a connection string
@@ -25,6 +27,12 @@ struct Engine {
 QStringList engines();
 // The "engine" column of a QTest data table with one row per engine of this run.
 void engineData();
+
+// Starts the row "<engine> <name>" of a crossed table, the engine already filled in.
+using EngineRow = std::function<QTestData &(const char *name)>;
+// A table of cases run on every engine of this run: the "engine" column first, then `columns` adds
+// the cases' own; `rows` is called once per engine and adds each case through row("name") << ….
+void engineData(const std::function<void()> &columns, const std::function<void(const EngineRow &row)> &rows);
 
 // The parts of KARV_TEST_PG ("host", "port", "dbname", "user", "password").
 QMap<QString, QString> pgOptions();
@@ -56,6 +64,13 @@ inline int count(QSqlDatabase db, const QString &sql, const QVariantMap &binding
 }
 // The first column of every row, as text, in the statement's order.
 QStringList column(QSqlDatabase db, const SqlStatement &statement);
+
+// An employee who may sign in: `no` is also the user id unless withUserId is false; the password is
+// stored hashed, a null one not at all.
+void addUser(QSqlDatabase db, const QString &no, const QString &name, const QString &password,
+             bool withUserId = true);
+// The user's right ("1" granted, "2" withheld) to a main-form function.
+void grant(QSqlDatabase db, const QString &no, int formId, const QString &right);
 
 inline const char *adminPassword()
 {

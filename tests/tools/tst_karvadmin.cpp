@@ -1,5 +1,5 @@
-#include "core/Cipher.h"
-#include "core/PasswordHash.h"
+#include "data/Cipher.h"
+#include "data/PasswordHash.h"
 #include "support/AdminTool.h"
 
 #include <QProcess>
@@ -46,6 +46,7 @@ private slots:
     void createsDatabaseWithAdministrator_data();
     void createsDatabaseWithAdministrator();
     void refusesExistingFile();
+    void refusesADatabaseOfANewerProgram();
     void failedCreateLeavesNoFile();
     void demoPlantIsBelievable();
     void encodeDecodeRoundTrip_data();
@@ -90,6 +91,24 @@ void TestKarvAdmin::createsDatabaseWithAdministrator()
         scalar(db, "SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'").toString();
     QVERIFY(PasswordHash::verify(hash, QString::fromUtf8(password)));
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_assets").toInt(), 0); // no demo unless asked
+}
+
+void TestKarvAdmin::refusesADatabaseOfANewerProgram()
+{
+    const QString path = m_dir.filePath("newer.db");
+    QVERIFY(admin({"create-db", path}, "pw\n").code == 0);
+    {
+        QSqlDatabase db = openFile(path);
+        QSqlQuery(db).exec("UPDATE karv_schema SET version = version + 1");
+    }
+    const int version = scalar(openFile(path), "SELECT version FROM karv_schema").toInt();
+    const Run r = admin({"upgrade-db", path});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(oneLine(r.err), r.err.constData());
+    QVERIFY2(r.err.contains("newer than this program"), r.err.constData());
+    QVERIFY2(r.err.contains(QByteArray::number(version)), r.err.constData());
+    // Left as it was: a newer program's database is never "upgraded" backwards.
+    QCOMPARE(scalar(openFile(path), "SELECT version FROM karv_schema").toInt(), version);
 }
 
 void TestKarvAdmin::refusesExistingFile()

@@ -1,8 +1,8 @@
-#include "core/DbError.h"
-#include "core/DbTime.h"
-#include "core/unt_ControlLanguage.h"
-#include "core/unt_CustomFunction.h"
-#include "core/unt_DataModule.h"
+#include "data/DbError.h"
+#include "data/DbTime.h"
+#include "framework/unt_ControlLanguage.h"
+#include "framework/unt_CustomFunction.h"
+#include "framework/unt_DataModule.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
@@ -47,11 +47,6 @@ void makeList(QSqlDatabase db, const QString &engine, int n)
     exec(db, "CREATE INDEX list_rows_no ON list_rows (No)");
 }
 
-QStringList engineRows()
-{
-    return TestDb::engines();
-}
-
 } // namespace
 
 class TestDataGrid : public QObject
@@ -66,27 +61,24 @@ private slots:
         TestDb::destroyDataModule();
     }
 
-    void millionRowsOpenAtOnce_data() { engineData(); }
+    void millionRowsOpenAtOnce_data() { TestDb::engineData(); }
     void millionRowsOpenAtOnce();
-    void headerClickSortsInSqlAndPagesStayWhole_data() { engineData(); }
+    void headerClickSortsInSqlAndPagesStayWhole_data() { TestDb::engineData(); }
     void headerClickSortsInSqlAndPagesStayWhole();
-    void footersSumAndCountTheWholeResult_data() { engineData(); }
+    void footersSumAndCountTheWholeResult_data() { TestDb::engineData(); }
     void footersSumAndCountTheWholeResult();
     void ownLimitsAndQuotedWordsKeepTheirMeaning_data();
     void ownLimitsAndQuotedWordsKeepTheirMeaning();
     void typingFindsRowsInTheSortColumn_data();
     void typingFindsRowsInTheSortColumn();
+    void untitledColumnsKeepTheSchemasSpelling_data() { TestDb::engineData(); }
+    void untitledColumnsKeepTheSchemasSpelling();
+    void captionsAndColumnChoiceSurviveANewOpen_data() { TestDb::engineData(); }
     void captionsAndColumnChoiceSurviveANewOpen();
+    void printAndChooserHooksAndOpenErrors_data() { TestDb::engineData(); }
     void printAndChooserHooksAndOpenErrors();
+    void exportOfAPagedGridWritesEveryRow_data() { TestDb::engineData(); }
     void exportOfAPagedGridWritesEveryRow();
-
-private:
-    static void engineData()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : engineRows())
-            QTest::newRow(qPrintable(e)) << e;
-    }
 };
 
 void TestDataGrid::millionRowsOpenAtOnce()
@@ -222,22 +214,23 @@ void TestDataGrid::footersSumAndCountTheWholeResult()
 
 void TestDataGrid::ownLimitsAndQuotedWordsKeepTheirMeaning_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("sql");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("lastNo");
-    QTest::addColumn<QString>("amountSum");
-    for (const QString &e : engineRows()) {
-        QTest::newRow(qPrintable(e + " own limit"))
-            << e << "SELECT No, Amount FROM list_rows ORDER BY No DESC LIMIT 3" << 3 << 11998 << "17998.50";
-        QTest::newRow(qPrintable(e + " own limit, paged"))
-            << e << "SELECT No, Amount FROM list_rows ORDER BY No LIMIT 6000" << 6000 << 6000 << "9001500.00";
-        QTest::newRow(qPrintable(e + " quoted words"))
-            << e
-            << "SELECT No, Amount FROM list_rows WHERE Name <> 'x) ORDER BY No LIMIT 1' -- ORDER BY\n ORDER "
-               "BY No -- by number"
-            << 12000 << 12000 << "36003000.00";
-    }
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<QString>("sql");
+            QTest::addColumn<int>("count");
+            QTest::addColumn<int>("lastNo");
+            QTest::addColumn<QString>("amountSum");
+        },
+        [](const TestDb::EngineRow &row) {
+            row("own limit") << "SELECT No, Amount FROM list_rows ORDER BY No DESC LIMIT 3" << 3 << 11998
+                             << "17998.50";
+            row("own limit, paged") << "SELECT No, Amount FROM list_rows ORDER BY No LIMIT 6000" << 6000
+                                    << 6000 << "9001500.00";
+            row("quoted words")
+                << "SELECT No, Amount FROM list_rows WHERE Name <> 'x) ORDER BY No LIMIT 1' -- "
+                   "ORDER BY\n ORDER BY No -- by number"
+                << 12000 << 12000 << "36003000.00";
+        });
 }
 
 void TestDataGrid::ownLimitsAndQuotedWordsKeepTheirMeaning()
@@ -265,12 +258,11 @@ void TestDataGrid::ownLimitsAndQuotedWordsKeepTheirMeaning()
 
 void TestDataGrid::typingFindsRowsInTheSortColumn_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<int>("rows");
-    for (const QString &e : engineRows()) {
-        QTest::newRow(qPrintable(e + " read whole")) << e << 300;
-        QTest::newRow(qPrintable(e + " paged")) << e << 9000;
-    }
+    TestDb::engineData([] { QTest::addColumn<int>("rows"); },
+                       [](const TestDb::EngineRow &row) {
+                           row("read whole") << 300;
+                           row("paged") << 9000;
+                       });
 }
 
 void TestDataGrid::typingFindsRowsInTheSortColumn()
@@ -312,11 +304,27 @@ void TestDataGrid::typingFindsRowsInTheSortColumn()
     QCOMPARE(grid->fieldValue("No").toInt(), 77);
 }
 
+void TestDataGrid::untitledColumnsKeepTheSchemasSpelling()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine);
+    TestDb::insert(db, "base_stockcode", {{"StockNo", "BRG-1"}, {"StockDescription", "Bearing"}});
+    DataGrid grid;
+    // PostgreSQL reports the fields as stockno and stockdescription.
+    grid.open(SqlStatement("SELECT StockNo, StockDescription FROM base_stockcode"));
+    QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QString("StockNo"));
+    QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QString("StockDescription"));
+    QCOMPARE(grid.dataModel()->fieldName(0), QString("StockNo"));
+    QCOMPARE(grid.dataModel()->fieldIndex("StockDescription"), 1);
+    QCOMPARE(grid.fieldValue("StockDescription").toString(), QString("Bearing"));
+}
+
 void TestDataGrid::captionsAndColumnChoiceSurviveANewOpen()
 {
+    QFETCH(QString, engine);
     RecordingPresenter p;
-    QSqlDatabase db = TestDb::createDataModule("sqlite", 2);
-    makeList(db, "sqlite", 50);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
+    makeList(db, engine, 50);
     TestDb::insert(db, "sys_NormalControlLanguage",
                    {{"FromName", "FrmGridTest"},
                     {"ControlName", "DBGridEh1"},
@@ -345,7 +353,8 @@ void TestDataGrid::captionsAndColumnChoiceSurviveANewOpen()
     grid->open(s);
     ControlLanguage->ApplyToForm(&form);
     QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QString("Number"));
-    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QString("Name"));
+    // No caption: the field name, which PostgreSQL reports folded to lower case.
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString().toLower(), QString("name"));
     QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QString("Group"));
 
     // The chooser saves the choice; the grid re-applies it, and a new open keeps titles and choice.
@@ -369,8 +378,9 @@ void TestDataGrid::captionsAndColumnChoiceSurviveANewOpen()
 
 void TestDataGrid::printAndChooserHooksAndOpenErrors()
 {
+    QFETCH(QString, engine);
     RecordingPresenter p;
-    TestDb::createDataModule("sqlite");
+    TestDb::createDataModule(engine);
     QWidget form;
     form.setWindowTitle("Work Orders");
     auto *grid = new DataGrid(&form);
@@ -403,9 +413,10 @@ void TestDataGrid::printAndChooserHooksAndOpenErrors()
 
 void TestDataGrid::exportOfAPagedGridWritesEveryRow()
 {
+    QFETCH(QString, engine);
     RecordingPresenter p;
-    QSqlDatabase db = TestDb::createDataModule("sqlite");
-    makeList(db, "sqlite", 6000);
+    QSqlDatabase db = TestDb::createDataModule(engine);
+    makeList(db, engine, 6000);
     exec(db, "UPDATE list_rows SET Day = '2024-03-15 00:00:00' WHERE No = 6000");
     DataGrid grid;
     grid.open(SqlStatement("SELECT No, Name, Day FROM list_rows ORDER BY No"));

@@ -1,15 +1,15 @@
-#include "core/DbError.h"
-#include "core/unt_ControlLanguage.h"
-#include "core/unt_CustomFunction.h"
-#include "core/unt_DataModule.h"
+#include "data/DbError.h"
+#include "framework/unt_ControlLanguage.h"
+#include "framework/unt_CustomFunction.h"
+#include "framework/unt_DataModule.h"
+#include "report/Report.h"
+#include "report/ReportFormat.h"
+#include "report/ReportLayouts.h"
+#include "report/ReportRenderer.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
 #include "widgets/report/PrintTableView.h"
-#include "widgets/report/Report.h"
-#include "widgets/report/ReportFormat.h"
-#include "widgets/report/ReportLayouts.h"
-#include "widgets/report/ReportRenderer.h"
 #include "widgets/report/unt_FrmReportPreview.h"
 
 #include <QElapsedTimer>
@@ -190,6 +190,7 @@ private slots:
     void labelsPrintInTheChosenLanguage();
     void memoColourAndVerticalCellsLayOut();
     void tallBandsContinueOnTheNextPages();
+    void sourceErrorsLeaveNoDocument_data() { TestDb::engineData(); }
     void sourceErrorsLeaveNoDocument();
     void previewPagesZoomsPrintsAndSavesPdf();
     void tableViewPrintsVisibleColumnsAndAllRows();
@@ -451,7 +452,8 @@ void TestReport::tallBandsContinueOnTheNextPages()
 
 void TestReport::sourceErrorsLeaveNoDocument()
 {
-    TestDb::createDataModule("sqlite");
+    QFETCH(QString, engine);
+    TestDb::createDataModule(engine);
     const QString file = m_dir.filePath("error.pdf");
     {
         Report r("qrBroken");
@@ -526,6 +528,7 @@ void TestReport::previewPagesZoomsPrintsAndSavesPdf()
     QCOMPARE(pdfPages(m_dir.filePath("direct.PDF")), pageCount);
 
     // In Chinese the window is captioned and a file that cannot be written is reported.
+    // SQLite only: the report reads no rows; the database gives no more than the captions.
     TestDb::createDataModule("sqlite", 1);
     QString title, printText;
     rp.onDialog = [&](QDialog *d) {

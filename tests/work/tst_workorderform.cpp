@@ -1,14 +1,14 @@
-#include "core/BlankDateEdit.h"
-#include "core/DbTime.h"
-#include "core/RColComboBox.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_ShowMessage.h"
+#include "framework/BlankDateEdit.h"
+#include "data/DbTime.h"
+#include "framework/RColComboBox.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
-#include "work/unt_FrmWorkOrderMaintain.h"
-#include "work/unt_FrmWorkStatusAudit.h"
+#include "work/forms/unt_FrmWorkOrderMaintain.h"
+#include "work/forms/unt_FrmWorkStatusAudit.h"
 
 #include <QComboBox>
 #include <QLineEdit>

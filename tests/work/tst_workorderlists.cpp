@@ -1,15 +1,15 @@
-#include "core/DbError.h"
-#include "core/DbTime.h"
-#include "core/unt_CustomFunction.h"
-#include "core/unt_DataModule.h"
+#include "data/DbError.h"
+#include "data/DbTime.h"
+#include "framework/unt_CustomFunction.h"
+#include "framework/unt_DataModule.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
-#include "work/WorkOrderListQuery.h"
-#include "work/unt_FrmEmpWOList.h"
-#include "work/unt_FrmEmployeeWorkOrderList.h"
-#include "work/unt_FrmWorkOrderList.h"
-#include "work/unt_FrmWorkOrderMaintain.h"
+#include "work/forms/unt_FrmEmpWOList.h"
+#include "work/forms/unt_FrmEmployeeWorkOrderList.h"
+#include "work/forms/unt_FrmWorkOrderList.h"
+#include "work/forms/unt_FrmWorkOrderMaintain.h"
+#include "work/rules/WorkOrderListQuery.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -81,44 +81,46 @@ private slots:
 
 void TestWorkOrderLists::searchConditions_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<WorkOrderSearch>("search");
-    QTest::addColumn<QStringList>("expected");
-    for (const QString &e : TestDb::engines()) {
-        auto row = [&](const char *name, const WorkOrderSearch &s, const QStringList &expected) {
-            QTest::newRow(qPrintable(e + " " + name)) << e << s << expected;
-        };
-        WorkOrderSearch s;
-        row("nothing filled lists every order", s,
-            {"0000000045", "0000000046", "0000000047", "0000000123", "0000001200"});
-        s.workOrderNo = "12";
-        row("number 12 anywhere", s, {"0000000123", "0000001200"});
-        s = {};
-        s.received.to = QDate(2026, 3, 10);
-        row("received up to a day includes its last minute", s, {"0000000045", "0000000123"});
-        s = {};
-        s.received.from = QDate(2026, 3, 11);
-        row("received from a day", s, {"0000000046", "0000001200"});
-        s = {};
-        s.received = {QDate(2026, 3, 10), QDate(2026, 3, 11)};
-        row("received between two days", s, {"0000000123", "0000001200"});
-        s = {};
-        s.workStatuses = QStringList{"2", "3"};
-        row("ticked statuses", s, {"0000000045", "0000001200"});
-        s = {};
-        s.workTypes = QStringList{"2"};
-        s.workStatuses = QStringList{"7", "1"};
-        row("type and status together", s, {"0000000046"});
-        s = {};
-        s.requester = "an";
-        row("requester name", s, {"0000001200"});
-        s = {};
-        s.locationDescription = "BOILER";
-        row("location description", s, {"0000000123"});
-        s = {};
-        s.assetDescription = "pump";
-        row("asset description", s, {"0000000046"});
-    }
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<WorkOrderSearch>("search");
+            QTest::addColumn<QStringList>("expected");
+        },
+        [](const TestDb::EngineRow &engineRow) {
+            auto row = [&engineRow](const char *name, const WorkOrderSearch &s, const QStringList &expected) {
+                engineRow(name) << s << expected;
+            };
+            WorkOrderSearch s;
+            row("nothing filled lists every order", s,
+                {"0000000045", "0000000046", "0000000047", "0000000123", "0000001200"});
+            s.workOrderNo = "12";
+            row("number 12 anywhere", s, {"0000000123", "0000001200"});
+            s = {};
+            s.received.to = QDate(2026, 3, 10);
+            row("received up to a day includes its last minute", s, {"0000000045", "0000000123"});
+            s = {};
+            s.received.from = QDate(2026, 3, 11);
+            row("received from a day", s, {"0000000046", "0000001200"});
+            s = {};
+            s.received = {QDate(2026, 3, 10), QDate(2026, 3, 11)};
+            row("received between two days", s, {"0000000123", "0000001200"});
+            s = {};
+            s.workStatuses = QStringList{"2", "3"};
+            row("ticked statuses", s, {"0000000045", "0000001200"});
+            s = {};
+            s.workTypes = QStringList{"2"};
+            s.workStatuses = QStringList{"7", "1"};
+            row("type and status together", s, {"0000000046"});
+            s = {};
+            s.requester = "an";
+            row("requester name", s, {"0000001200"});
+            s = {};
+            s.locationDescription = "BOILER";
+            row("location description", s, {"0000000123"});
+            s = {};
+            s.assetDescription = "pump";
+            row("asset description", s, {"0000000046"});
+        });
 }
 
 void TestWorkOrderLists::searchConditions()

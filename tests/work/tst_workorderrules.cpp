@@ -1,12 +1,13 @@
-#include "core/DbError.h"
-#include "core/DbTime.h"
-#include "core/Dialect.h"
-#include "core/TransactionGuard.h"
-#include "core/unt_DataModule.h"
+#include "data/DbError.h"
+#include "data/DbTime.h"
+#include "data/Dialect.h"
+#include "data/Numbering.h"
+#include "data/TransactionGuard.h"
 #include "support/TestDb.h"
-#include "work/WorkOrderRules.h"
+#include "work/rules/WorkOrderRules.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
@@ -18,8 +19,6 @@ class TestWorkOrderRules : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { TestDb::destroyDataModule(); }
-
     void numbersFollowTheHighestStored_data();
     void numbersFollowTheHighestStored();
     void collidingNumberIsRetriedNotSavedOver_data() { TestDb::engineData(); }
@@ -51,17 +50,19 @@ private:
 
 void TestWorkOrderRules::numbersFollowTheHighestStored_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("existing");
-    QTest::addColumn<QString>("expected");
-    for (const QString &e : TestDb::engines()) {
-        QTest::newRow(qPrintable(e + " empty")) << e << ""
-                                                << "0000000001";
-        QTest::newRow(qPrintable(e + " after 99")) << e << "0000000099"
-                                                   << "0000000100";
-        QTest::newRow(qPrintable(e + " eleven digits")) << e << "9999999999"
-                                                        << "10000000000";
-    }
+    TestDb::engineData(
+        [] {
+            QTest::addColumn<QString>("existing");
+            QTest::addColumn<QString>("expected");
+        },
+        [](const TestDb::EngineRow &row) {
+            row("empty") << ""
+                         << "0000000001";
+            row("after 99") << "0000000099"
+                            << "0000000100";
+            row("eleven digits") << "9999999999"
+                                 << "10000000000";
+        });
 }
 
 void TestWorkOrderRules::numbersFollowTheHighestStored()
@@ -69,7 +70,7 @@ void TestWorkOrderRules::numbersFollowTheHighestStored()
     QFETCH(QString, engine);
     QFETCH(QString, existing);
     QFETCH(QString, expected);
-    QSqlDatabase db = TestDb::createDataModule(engine);
+    QSqlDatabase db = TestDb::create(engine);
     if (!existing.isEmpty()) {
         addOrder(db, "0000000007");
         addOrder(db, existing);
@@ -87,7 +88,7 @@ void TestWorkOrderRules::numbersFollowTheHighestStored()
 void TestWorkOrderRules::collidingNumberIsRetriedNotSavedOver()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
+    QSqlDatabase db = TestDb::create(engine);
     addOrder(db, "0000000005");
     TransactionGuard tx(db);
     int calls = 0;
@@ -110,13 +111,13 @@ void TestWorkOrderRules::collidingNumberIsRetriedNotSavedOver()
 void TestWorkOrderRules::statusAuditIdCarriesSequenceAndYear()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
+    QSqlDatabase db = TestDb::create(engine);
     addOrder(db, "0000000001");
     const QDate day(2026, 12, 12);
     QCOMPARE(NextStatusAuditId(db, day), QString("0000000126"));
     TransactionGuard tx(db);
-    RecordStatusChange(db, "0000000001", 7, "admin", day);
-    RecordStatusChange(db, "0000000001", 1, "admin", QDate(2027, 1, 2));
+    RecordStatusChange(tx, db, "0000000001", 7, "admin", day);
+    RecordStatusChange(tx, db, "0000000001", 1, "admin", QDate(2027, 1, 2));
     tx.commit();
     QCOMPARE(NextStatusAuditId(db, day), QString("0000000326"));
     QCOMPARE(TestDb::scalar(db, "SELECT MAX(ID) FROM wo_WOStatusAudit").toString(), QString("0000000227"));
@@ -127,7 +128,7 @@ void TestWorkOrderRules::statusAuditIdCarriesSequenceAndYear()
 void TestWorkOrderRules::cancellingIsBlockedOnlyForActualCompletionSchedules()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
+    QSqlDatabase db = TestDb::create(engine);
     TestDb::insert(db, "pm_PMSchedule", {{"PMNo", "PM-ACT"}, {"TypePMgen", "2"}});
     TestDb::insert(db, "pm_PMSchedule", {{"PMNo", "PM-FIX"}, {"TypePMgen", "1"}});
     TestDb::insert(db, "pm_PMMeters", {{"MeterNo", "M1"}, {"PMType", 1}});
@@ -142,12 +143,14 @@ void TestWorkOrderRules::cancellingIsBlockedOnlyForActualCompletionSchedules()
 void TestWorkOrderRules::closingPreventiveOrderAdvancesActualSchedule()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
+    QSqlDatabase db = TestDb::create(engine);
     TestDb::insert(db, "pm_PMSchedule",
                    {{"PMNo", "PM1"}, {"TypePMgen", "2"}, {"FreqUnits", 7}, {"Frequency", 2}});
     TestDb::insert(db, "pm_PMSchedule", {{"PMNo", "PM2"}, {"TypePMgen", "2"}});
-    UpdatePmSourceAtClose(db, {"1", "PM1", QDateTime(QDate(2026, 3, 10), QTime(16, 30)), std::nullopt});
-    UpdatePmSourceAtClose(db, {"1", "PM2", QDateTime(QDate(2026, 3, 10), QTime(16, 30)), std::nullopt});
+    TransactionGuard tx(db);
+    UpdatePmSourceAtClose(tx, db, {"1", "PM1", QDateTime(QDate(2026, 3, 10), QTime(16, 30)), std::nullopt});
+    UpdatePmSourceAtClose(tx, db, {"1", "PM2", QDateTime(QDate(2026, 3, 10), QTime(16, 30)), std::nullopt});
+    tx.commit();
     QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT NextDate FROM pm_PMSchedule WHERE PMNo = 'PM1'")),
              QDate(2026, 3, 24));
     QCOMPARE(
@@ -159,7 +162,7 @@ void TestWorkOrderRules::closingPreventiveOrderAdvancesActualSchedule()
 void TestWorkOrderRules::closingMeterOrderMovesMeterAndExtraTasks()
 {
     QFETCH(QString, engine);
-    QSqlDatabase db = TestDb::createDataModule(engine);
+    QSqlDatabase db = TestDb::create(engine);
     TestDb::insert(db, "pm_PMMeters",
                    {{"MeterNo", "M1"},
                     {"PMType", 1},
@@ -171,7 +174,9 @@ void TestWorkOrderRules::closingMeterOrderMovesMeterAndExtraTasks()
     TestDb::insert(db, "pm_MultiplePMMeter",
                    {{"MPMNo", "M1"}, {"MSeq", 2}, {"NextDate", "2026-01-01 00:00:00"}});
     TestDb::insert(db, "pm_MultiplePMMeter", {{"MPMNo", "M1"}, {"MSeq", 3}});
-    UpdatePmSourceAtClose(db, {"2", "M1", QDateTime(QDate(2026, 3, 1), QTime(9, 0)), 1200.0});
+    TransactionGuard tx(db);
+    UpdatePmSourceAtClose(tx, db, {"2", "M1", QDateTime(QDate(2026, 3, 1), QTime(9, 0)), 1200.0});
+    tx.commit();
     QCOMPARE(TestDb::scalar(db, "SELECT LastPMreading FROM pm_PMMeters").toDouble(), 1200.0);
     QCOMPARE(TestDb::scalar(db, "SELECT IncPMDue FROM pm_PMMeters").toDouble(), 1700.0);
     QCOMPARE(TestDb::scalar(db, "SELECT ActCompPMReading FROM pm_PMMeters").toString(), QString("Yes"));
@@ -220,7 +225,7 @@ void TestWorkOrderRules::twoSeatsSavingAtOnceGetDifferentNumbers()
 {
     if (!TestDb::engines().contains("postgres"))
         QSKIP("needs a PostgreSQL server (KARV_TEST_PG)");
-    QSqlDatabase db = TestDb::createDataModule("postgres");
+    QSqlDatabase db = TestDb::create("postgres");
     QSqlQuery path(db);
     QVERIFY(path.exec("SHOW search_path") && path.next());
     const QString searchPath = path.value(0).toString();
@@ -245,7 +250,7 @@ void TestWorkOrderRules::twoSeatsSavingAtOnceGetDifferentNumbers()
                 QThread::msleep(5);
             try {
                 q.exec("BEGIN");
-                Dialect::forDatabase(other)->lockCounter(other, numberCounter());
+                Numbering::workOrders().lock(other);
                 secondTookCounterAt = clock.elapsed();
                 second = NextWorkOrderNo(other);
                 QSqlQuery insert(other);

@@ -4,14 +4,15 @@
 // statements, prepared once per table, in one transaction; the same seed gives the same plant.
 #include "GeneratePlant.h"
 
-#include "core/DbError.h"
-#include "core/DbTime.h"
-#include "core/Money.h"
-#include "core/NewDatabase.h"
-#include "core/Settings.h"
-#include "core/TransactionGuard.h"
-#include "core/YesNo.h"
-#include "schema/Schema.h"
+#include "data/DbError.h"
+#include "data/DbTime.h"
+#include "data/Money.h"
+#include "data/Settings.h"
+#include "data/TableCatalogue.h"
+#include "data/TransactionGuard.h"
+#include "data/YesNo.h"
+#include "data/schema/NewDatabase.h"
+#include "data/schema/Schema.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -1477,7 +1478,7 @@ double load(QSqlDatabase db, const Options &o, const SetAside &setAside)
     QElapsedTimer t;
     t.start();
     // Table by table: on a server a bare ANALYZE would visit every schema of the database.
-    for (const QString &table : Schema::tableNames())
+    for (const QString &table : TableCatalogue::tableNames())
         execOrThrow(db, setAside.statistics.arg(table));
     std::printf("%24.1f s\n", double(t.elapsed()) / 1000.0);
     return plant.seconds();
@@ -1523,7 +1524,7 @@ void generateSqlite(const Options &o, const QString &password)
     Bulk::valuesPerStatement() = 1000; // measured best with the SQLite driver's placeholder look-up
     removeSqliteFiles(building);
     try {
-        NewDatabase::createSqlite(building, password, false);
+        NewDatabase::createSqlite(building, password);
         ConnectionOptions c = o.connection;
         c.database = building;
         {
@@ -1550,7 +1551,7 @@ void generateSqlite(const Options &o, const QString &password)
 void generatePostgres(const Options &o, const QString &password)
 {
     Bulk::valuesPerStatement() = 30000; // a round trip per statement: big batches
-    NewDatabase::createOnServer(o.connection, password, false);
+    NewDatabase::createOnServer(o.connection, password);
     Scoped s(openConnection(o.connection, connectionName()));
     QSqlDatabase db = s.db();
     // One transaction, generated again on failure: its commit need not wait for the disk.

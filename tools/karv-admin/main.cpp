@@ -1,11 +1,12 @@
 // karv-admin: create or upgrade a karv database; encode or decode the scrambled password of
 // connection.ini. Every error is one line on stderr and a non-zero exit.
 #include "GeneratePlant.h"
-#include "core/Cipher.h"
-#include "core/DbError.h"
-#include "core/NewDatabase.h"
-#include "core/Settings.h"
-#include "schema/Schema.h"
+#include "data/Cipher.h"
+#include "data/DbError.h"
+#include "data/Settings.h"
+#include "data/schema/NewDatabase.h"
+#include "data/schema/Schema.h"
+#include "demo/DemoData.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -193,10 +194,11 @@ int createDb(const Arguments &a)
     const bool demo = a.flags.contains(QStringLiteral("--demo"));
     const ConnectionOptions o = server ? serverOptions(a) : sqliteOptions(a);
     const QString password = adminPassword(a);
+    const NewDatabase::Fill fill = demo ? NewDatabase::Fill(DemoData::fill) : NewDatabase::Fill();
     if (server)
-        NewDatabase::createOnServer(o, password, demo);
+        NewDatabase::createOnServer(o, password, fill);
     else
-        NewDatabase::createSqlite(o.database, password, demo);
+        NewDatabase::createSqlite(o.database, password, fill);
     std::printf("Created a karv database: %s (schema version %d%s).\n", qUtf8Printable(o.describe()),
                 Schema::currentVersion(), demo ? ", with the demo plant" : "");
     return 0;

@@ -1,8 +1,8 @@
-#include "DataGrid.h"
+#include "widgets/grid/DataGrid.h"
 
-#include "core/DbError.h"
-#include "core/Presenter.h"
-#include "core/unt_DataModule.h"
+#include "data/DbError.h"
+#include "framework/Presenter.h"
+#include "framework/unt_DataModule.h"
 
 #include <QApplication>
 #include <QHeaderView>

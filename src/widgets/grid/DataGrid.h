@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataGridModel.h"
+#include "widgets/grid/DataGridModel.h"
 
 #include <QElapsedTimer>
 #include <QTableView>

@@ -1,10 +1,11 @@
-#include "DataGridModel.h"
+#include "widgets/grid/DataGridModel.h"
 
-#include "core/DbError.h"
-#include "core/DbTime.h"
-#include "core/SqlExec.h"
-#include "core/WaitCursor.h"
-#include "core/unt_CustomFunction.h"
+#include "data/DbError.h"
+#include "data/DbTime.h"
+#include "data/SqlExec.h"
+#include "data/TableCatalogue.h"
+#include "framework/WaitCursor.h"
+#include "framework/unt_CustomFunction.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -294,7 +295,8 @@ void DataGridModel::buildColumns(const QSqlRecord &record)
         for (int f = 0; f < record.count(); ++f) {
             Column c;
             c.field = f;
-            c.name = record.fieldName(f);
+            // The schema's spelling: PostgreSQL reports the names folded to lower case.
+            c.name = TableCatalogue::spelling(record.fieldName(f));
             c.title = m_titles.value(c.name.toLower(), c.name);
             m_columns << c;
         }

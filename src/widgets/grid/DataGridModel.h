@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/SqlStatement.h"
-#include "core/unt_CustomFunction.h"
+#include "data/SqlStatement.h"
+#include "framework/unt_CustomFunction.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -34,7 +34,8 @@ public:
     explicit DataGridModel(QObject *parent = nullptr);
     ~DataGridModel() override;
 
-    // Designed columns; without them every field of the result is a column titled by its name.
+    // Designed columns; without them every field of the result is a column titled by its name, as the
+    // schema spells it.
     void setColumns(const QVector<DataGridColumn> &columns);
     const QVector<DataGridColumn> &designedColumns() const { return m_designed; }
     void setPageSize(int rows) { m_pageSize = qMax(10, rows); }

@@ -1,9 +1,9 @@
-#include "PrintTableView.h"
+#include "widgets/report/PrintTableView.h"
 
-#include "Report.h"
-#include "ReportLayouts.h"
-#include "unt_FrmReportPreview.h"
+#include "report/Report.h"
+#include "report/ReportLayouts.h"
 #include "widgets/grid/DataGrid.h"
+#include "widgets/report/unt_FrmReportPreview.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
-#include "unt_FrmReportPreview.h"
+#include "widgets/report/unt_FrmReportPreview.h"
 #include "ui_unt_FrmReportPreview.h"
 
-#include "core/Presenter.h"
-#include "core/WaitCursor.h"
-#include "core/unt_ControlLanguage.h"
-#include "core/unt_DataModule.h"
-#include "core/unt_ShowMessage.h"
+#include "framework/Presenter.h"
+#include "framework/WaitCursor.h"
+#include "framework/unt_ControlLanguage.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportRenderer.h"
+#include "report/ReportRenderer.h"
 
 #include <QDialog>
 #include <QVector>

@@ -1,0 +1,3 @@
+#include "data/Company.h"
+
+TCompanyInfo CompanyInfo;

@@ -1,0 +1,74 @@
+#include "data/Lookups.h"
+
+namespace Lookups
+{
+
+SqlStatement employees()
+{
+    return SqlStatement("SELECT EmployeeNO, FirstName FROM base_employees ORDER BY EmployeeNO");
+}
+
+SqlStatement employeesByName()
+{
+    return SqlStatement("SELECT FirstName, EmployeeNO FROM base_employees ORDER BY EmployeeNO");
+}
+
+SqlStatement locations()
+{
+    return SqlStatement("SELECT LocationNo, LocationDescription FROM dict_location ORDER BY LocationNo");
+}
+
+SqlStatement assets()
+{
+    return SqlStatement(
+        "SELECT AssetNumber, AssetDescription, LocationNo FROM base_assets ORDER BY AssetNumber");
+}
+
+SqlStatement asset(const QString &assetNo)
+{
+    return SqlStatement(
+               "SELECT AssetNumber, AssetDescription, LocationNo FROM base_assets WHERE AssetNumber = :no")
+        .bind(QStringLiteral(":no"), assetNo);
+}
+
+SqlStatement assetsOfLocation(const QString &locationNo)
+{
+    return SqlStatement("SELECT AssetNumber, AssetDescription, LocationNo FROM base_assets "
+                        "WHERE LocationNo = :loc ORDER BY AssetNumber")
+        .bind(QStringLiteral(":loc"), locationNo);
+}
+
+SqlStatement assetsByLocation()
+{
+    return SqlStatement("SELECT a.AssetNumber, a.AssetDescription, a.LocationNo, b.LocationDescription "
+                        "FROM base_assets a LEFT JOIN dict_location b ON a.LocationNo = b.LocationNo "
+                        "ORDER BY a.LocationNo, a.AssetDescription");
+}
+
+SqlStatement suppliers()
+{
+    return SqlStatement("SELECT SupplierNo, SupplierName FROM dict_suppliers ORDER BY SupplierNo");
+}
+
+SqlStatement parts()
+{
+    return SqlStatement("SELECT StockNo, StockDescription FROM base_stockcode ORDER BY StockNo");
+}
+
+SqlStatement departments()
+{
+    return SqlStatement(
+        "SELECT DepartmentNo, DepartmentDescription FROM dict_department ORDER BY DepartmentNo");
+}
+
+SqlStatement pmTasks()
+{
+    return SqlStatement("SELECT ChecklistNo, CheckListName FROM pm_PMChecklist ORDER BY ChecklistNo");
+}
+
+SqlStatement criticalities()
+{
+    return SqlStatement("SELECT Criticality FROM dict_criticality ORDER BY Criticality");
+}
+
+} // namespace Lookups

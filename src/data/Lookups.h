@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/SqlStatement.h"
+
+#include <QString>
+
+// The pick lists that many screens share, named once: key first, then the words shown beside it.
+// Screens fill their multi-column pick lists from these (FillPickLists), imports and reports read
+// the same rows.
+namespace Lookups
+{
+// EmployeeNO, FirstName.
+SqlStatement employees();
+// FirstName, EmployeeNO: a list searched by name.
+SqlStatement employeesByName();
+// LocationNo, LocationDescription.
+SqlStatement locations();
+// AssetNumber, AssetDescription, LocationNo: every asset, or one, or those of one location.
+SqlStatement assets();
+SqlStatement asset(const QString &assetNo);
+SqlStatement assetsOfLocation(const QString &locationNo);
+// AssetNumber, AssetDescription, LocationNo, LocationDescription, by location then description.
+SqlStatement assetsByLocation();
+// SupplierNo, SupplierName.
+SqlStatement suppliers();
+// StockNo, StockDescription.
+SqlStatement parts();
+// DepartmentNo, DepartmentDescription.
+SqlStatement departments();
+// ChecklistNo, CheckListName: the PM tasks.
+SqlStatement pmTasks();
+// Criticality.
+SqlStatement criticalities();
+} // namespace Lookups

@@ -1,0 +1,51 @@
+#include "data/SqlExec.h"
+
+#include "data/DbError.h"
+#include "data/TransactionGuard.h"
+
+#include <memory>
+
+namespace
+{
+
+// Prepares, binds and runs; a statement that fails inside a transaction is kept until it ends.
+template <class Bind> QSqlQuery run(QSqlDatabase db, const QString &sql, bool forwardOnly, Bind bind)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(forwardOnly);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        bind(q);
+        ok = q.exec();
+    }
+    if (!ok) {
+        const DbError error(q.lastError());
+        TransactionGuard::keepFailedStatement(db, std::make_unique<QSqlQuery>(std::move(q)));
+        throw error;
+    }
+    return q;
+}
+
+} // namespace
+
+QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool forwardOnly)
+{
+    return run(db, statement.sql, forwardOnly, [&statement](QSqlQuery &q) {
+        for (const auto &b : statement.bindings)
+            q.bindValue(b.first, b.second);
+    });
+}
+
+QSqlQuery execPositional(QSqlDatabase db, const QString &sql, const QVariantList &values)
+{
+    return run(db, sql, true, [&values](QSqlQuery &q) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+    });
+}
+
+QVariant firstValue(QSqlDatabase db, const SqlStatement &statement)
+{
+    QSqlQuery q = execStatement(db, statement);
+    return q.next() ? q.value(0) : QVariant();
+}

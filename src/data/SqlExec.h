@@ -1,0 +1,16 @@
+#pragma once
+
+#include "data/SqlStatement.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantList>
+
+// Runs a statement on a connection (forward-only by default). Throws DbError with the engine's text.
+QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool forwardOnly = true);
+// First column of the first row, or a null value when there is no row.
+QVariant firstValue(QSqlDatabase db, const SqlStatement &statement);
+// Runs a statement with positional "?" placeholders, the values in their order (the bulk loaders of the
+// demo plant). Throws DbError with the engine's text.
+QSqlQuery execPositional(QSqlDatabase db, const QString &sql, const QVariantList &values = {});

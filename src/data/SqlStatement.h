@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <utility>
+
+// SQL text with its bound values. Every value from a user, a file or another row travels
+// as a binding, never as text pasted into the SQL.
+struct SqlStatement {
+    QString sql;
+    QVector<std::pair<QString, QVariant>> bindings; // placeholder (":name") and value
+
+    SqlStatement() = default;
+    SqlStatement(const char *text) : sql(QString::fromUtf8(text)) {}
+    SqlStatement(QString text) : sql(std::move(text)) {}
+
+    SqlStatement &bind(const QString &placeholder, const QVariant &value)
+    {
+        bindings.append({placeholder, value});
+        return *this;
+    }
+    // Appends a fragment to the SQL (a condition of a search, say) with the fragment's own bindings.
+    SqlStatement &append(const SqlStatement &other)
+    {
+        sql += other.sql;
+        bindings += other.bindings;
+        return *this;
+    }
+    SqlStatement &operator+=(const QString &text)
+    {
+        sql += text;
+        return *this;
+    }
+};
+
+// " AND column IN (:p0,:p1,…)" with one bound value per key; an empty statement for no keys. The
+// placeholders are new for every call, so several conditions can go into one statement.
+SqlStatement inCondition(const QString &column, const QStringList &keys);

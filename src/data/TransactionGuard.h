@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+
+// One writing transaction on a connection: begun on construction, rolled back on destruction
+// unless commit() ran (also when an exception passes). Never wait for the user while one is open.
+class TransactionGuard
+{
+public:
+    explicit TransactionGuard(QSqlDatabase db);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+    void commit();
+    void rollback();
+    bool isOpen() const { return m_open; }
+
+    // Holds MAX + 1 numbering of the named counter until the transaction ends.
+    void lockCounter(const QString &counter);
+
+    // Runs work under a savepoint: a failure inside is undone and swallowed, the transaction goes on.
+    // Returns false when the work failed.
+    bool trySavepoint(const std::function<void()> &work);
+
+    // Inserts a row under a MAX + 1 number: the counter is locked before `first` reads the highest
+    // number, and a number taken anyway (a duplicate key) moves on to the following one, up to five
+    // tries. Returns the number used; any other failure is thrown.
+    QString insertNumbered(const QString &counter, const std::function<QString()> &first,
+                           const std::function<QString(const QString &)> &following,
+                           const std::function<void(const QString &)> &insert);
+
+    // True while a guard has a transaction open on the connection.
+    static bool anyOpen(const QSqlDatabase &db);
+    // Rolls back the innermost open guard's transaction on the connection now (an error is being
+    // reported inside its scope).
+    static void rollbackInnermost(const QSqlDatabase &db);
+    // Keeps a statement that failed inside the innermost open transaction of the connection until that
+    // transaction has ended: PostgreSQL refuses to free a statement inside a failed transaction. Freed
+    // at once when no transaction is open there.
+    static void keepFailedStatement(const QSqlDatabase &db, std::unique_ptr<QSqlQuery> failed);
+
+private:
+    void exec(const QString &sql);
+    void freeFailedStatements();
+    QSqlDatabase m_db;
+    bool m_open = false;
+    int m_savepoints = 0;
+    TransactionGuard *m_outer = nullptr; // the guard open before this one on the same connection
+    std::vector<std::unique_ptr<QSqlQuery>> m_failed;
+};

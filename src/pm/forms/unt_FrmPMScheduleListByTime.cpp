@@ -1,0 +1,118 @@
+#include "pm/forms/unt_FrmPMScheduleListByTime.h"
+
+#include "ui_unt_FrmPMScheduleListByTime.h"
+
+#include "framework/FormRegistry.h"
+
+namespace
+{
+const char *const ListSql = "SELECT PMSchedule.PMNo, PMSchedule.PMName, YesNo.Description, "
+                            "PMSchedule.ChecklistNo, PMSchedule.AssetNo, "
+                            "PMSchedule.PhyLocationNo, PMSchedule.TypePMgen FROM pm_PMSchedule PMSchedule "
+                            "INNER JOIN dict_YesNo YesNo ON PMSchedule.PMActive = YesNo.Num";
+}
+
+TFrmPMScheduleListByTime::TFrmPMScheduleListByTime(QWidget *parent)
+    : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmPMScheduleListByTime>())
+{
+    ui->setupUi(this);
+    DataGrid *g = ui->DBGridEh1;
+    g->addColumn(QStringLiteral("PMNo"), QStringLiteral("PM No"));
+    g->addColumn(QStringLiteral("PMName"), QStringLiteral("PM Name"));
+    g->addColumn(QStringLiteral("Description"), QStringLiteral("PM Active"));
+    g->addColumn(QStringLiteral("ChecklistNo"), QStringLiteral("Task No"));
+    g->addColumn(QStringLiteral("AssetNo"), QStringLiteral("Asset No"));
+    g->addColumn(QStringLiteral("PhyLocationNo"), QStringLiteral("Phy Location"));
+    g->addColumn(QStringLiteral("TypePMgen"), QStringLiteral("PM Type"));
+
+    connect(ui->btnSearch, &QPushButton::clicked, this, &TFrmPMScheduleListByTime::btnSearchClick);
+    connect(ui->btnViewAll, &QPushButton::clicked, this, &TFrmPMScheduleListByTime::btnViewAllClick);
+    connect(ui->btnNewSchedule, &QPushButton::clicked, this, &TFrmPMScheduleListByTime::btnNewScheduleClick);
+    connect(ui->btnAnnual, &QPushButton::clicked, this, &TFrmPMScheduleListByTime::btnAnnualClick);
+    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(g, &QAbstractItemView::doubleClicked, this, &TFrmPMScheduleListByTime::DBGridEh1DblClick);
+
+    g->open(SqlStatement(QLatin1String(ListSql) + QStringLiteral(" ORDER BY PMSchedule.PMNo")));
+    ShowRecordCount(g->recordCount());
+}
+
+TFrmPMScheduleListByTime::~TFrmPMScheduleListByTime() = default;
+
+DataGrid *TFrmPMScheduleListByTime::grid() const
+{
+    return ui->DBGridEh1;
+}
+
+QString TFrmPMScheduleListByTime::editorOf(const QString &kind)
+{
+    if (kind == QLatin1String("1") || kind == QLatin1String("2"))
+        return QStringLiteral("TFrmNewPMScheduleForm");
+    if (kind == QLatin1String("3"))
+        return QStringLiteral("TFrmNewPMScheduleSpecialForm");
+    if (kind == QLatin1String("4") || kind == QLatin1String("5"))
+        return QStringLiteral("TFrmNewPMScheduleByMonthForm");
+    return QString();
+}
+
+void TFrmPMScheduleListByTime::btnSearchClick()
+{
+    SqlStatement st(QLatin1String(ListSql) + QStringLiteral(" WHERE 1 = 1"));
+    const std::pair<QLineEdit *, const char *> boxes[] = {{ui->edtPMNo, "PMSchedule.PMNo"},
+                                                          {ui->edtPMName, "PMSchedule.PMName"},
+                                                          {ui->edtAssetNo, "PMSchedule.AssetNo"},
+                                                          {ui->edtChecklistNo, "PMSchedule.ChecklistNo"}};
+    int i = 0;
+    for (const auto &[box, column] : boxes) {
+        const QString text = box->text().trimmed();
+        const QString p = QStringLiteral(":p%1").arg(i++);
+        if (text.isEmpty())
+            continue;
+        st += QStringLiteral(" AND %1 LIKE %2").arg(QLatin1String(column), p);
+        st.bind(p, QLatin1Char('%') + text + QLatin1Char('%'));
+    }
+    st += QStringLiteral(" ORDER BY PMSchedule.PMNo");
+    ui->DBGridEh1->open(st);
+    ShowRecordCount(ui->DBGridEh1->recordCount());
+}
+
+void TFrmPMScheduleListByTime::btnViewAllClick()
+{
+    for (QLineEdit *e : {ui->edtPMNo, ui->edtPMName, ui->edtAssetNo, ui->edtChecklistNo})
+        e->clear();
+    ui->DBGridEh1->open(SqlStatement(QLatin1String(ListSql) + QStringLiteral(" ORDER BY PMSchedule.PMNo")));
+    ShowRecordCount(ui->DBGridEh1->recordCount());
+}
+
+void TFrmPMScheduleListByTime::reopen()
+{
+    ui->DBGridEh1->refresh();
+    ShowRecordCount(ui->DBGridEh1->recordCount());
+}
+
+void TFrmPMScheduleListByTime::btnNewScheduleClick()
+{
+    FormRegistry::open(QStringLiteral("TFrmPMScheduleType"), this);
+    reopen();
+}
+
+void TFrmPMScheduleListByTime::btnAnnualClick()
+{
+    FormRegistry::open(QStringLiteral("TFrmPMScheduleReport"), this);
+}
+
+void TFrmPMScheduleListByTime::DBGridEh1DblClick()
+{
+    if (ui->DBGridEh1->currentRecord() < 0)
+        return;
+    const QString form = editorOf(ui->DBGridEh1->fieldValue(QStringLiteral("TypePMgen")).toString());
+    if (form.isEmpty())
+        return;
+    FormRegistry::open(form, this,
+                       {{QStringLiteral("key"), ui->DBGridEh1->fieldValue(QStringLiteral("PMNo"))}});
+    reopen();
+}
+
+static const bool registered =
+    FormRegistry::add(QStringLiteral("TFrmPMScheduleListByTime"), [](QWidget *parent, const QVariantMap &) {
+        return new TFrmPMScheduleListByTime(parent);
+    });

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "assets/rules/AssetSearch.h"
+
+#include <QDateTime>
+#include <memory>
+
+class Report;
+
+// The printed "Asset Maintenance History": closed work orders grouped by asset (number, description,
+// parent) with a running number per asset, the problem cut to three lines, the costs, a total per asset
+// and a grand total, under the company name, the date range and the print time, with page numbers.
+namespace AssetHistoryReport
+{
+
+// The caption rows of the report's labels are kept under this form name.
+inline const char *captionForm()
+{
+    return "FrmAssetMaintHistory_Print";
+}
+
+// "  from  --  to", or twelve spaces when the range has no start.
+QString rangeText(const DayRange &range);
+
+// The report over the rows of AssetSearch::maintenanceHistory(asset, range), captioned in the current
+// language.
+std::unique_ptr<Report> build(const QString &asset, const DayRange &range,
+                              const QDateTime &printTime = QDateTime());
+
+} // namespace AssetHistoryReport

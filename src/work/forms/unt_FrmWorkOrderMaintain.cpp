@@ -1,0 +1,1369 @@
+#include "work/forms/unt_FrmWorkOrderMaintain.h"
+#include "data/Lookups.h"
+
+#include "data/DbTime.h"
+#include "framework/BlankDateEdit.h"
+#include "framework/FormRegistry.h"
+#include "framework/Presenter.h"
+#include "framework/RColComboBox.h"
+#include "framework/unt_CustomFunction.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
+#include "ui_unt_FrmWorkOrderMaintain.h"
+#include "work/rules/WorkOrderClosing.h"
+#include "work/rules/WorkOrderSave.h"
+#include "work/rules/WorkOrderScreen.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QSqlQueryModel>
+#include <QTableWidget>
+
+QString LastSavedWorkOrderNo;
+
+using namespace WorkOrderRules;
+
+namespace
+{
+
+QString msgText(const QString &key)
+{
+    return ShowMessage ? ShowMessage->MessageText(key) : QString();
+}
+
+QString msgTitle(const QString &key)
+{
+    return ShowMessage ? ShowMessage->MessageTitle(key) : QString();
+}
+
+// The description of a code in one of the data module's dictionaries (key column 0, text column 1).
+QString dictionaryText(const QString &dictionary, const QVariant &key)
+{
+    if (key.isNull() || !dm)
+        return {};
+    QSqlQueryModel *model = dm->dictionary(dictionary);
+    if (!model)
+        return {};
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, 0).data().toString().compare(key.toString(), Qt::CaseInsensitive) == 0)
+            return model->index(r, 1).data().toString();
+    return {};
+}
+
+QString employeeName(const QString &employeeNo)
+{
+    if (employeeNo.isEmpty())
+        return {};
+    return dm
+        ->scalar(SqlStatement("SELECT FirstName FROM base_employees WHERE EmployeeNO = :no")
+                     .bind(QStringLiteral(":no"), employeeNo))
+        .toString();
+}
+
+const QString kDateTimeFormat = QStringLiteral("yyyy/MM/dd HH:mm");
+
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+TFrmWorkOrderMaintain::TFrmWorkOrderMaintain(QWidget *parent, const QString &key, bool viewOnly)
+    : TFrmWorkOrderMaintain(parent, key, false, viewOnly)
+{
+}
+
+TFrmWorkOrderMaintain::TFrmWorkOrderMaintain(QWidget *parent, const QString &key, bool maintainTwin,
+                                             bool viewOnly)
+    : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmWorkOrderMaintain>()), m_maintainTwin(maintainTwin)
+{
+    ui->setupUi(this);
+    if (m_maintainTwin)
+        setObjectName(QStringLiteral("FrmWorkOrderMaintain_Maintain"));
+    init(key, viewOnly);
+}
+
+TFrmWorkOrderMaintain::~TFrmWorkOrderMaintain() = default;
+
+TFrmWorkOrderMaintain_Maintain::TFrmWorkOrderMaintain_Maintain(QWidget *parent, const QString &key,
+                                                               bool viewOnly)
+    : TFrmWorkOrderMaintain(parent, key, true, viewOnly)
+{
+}
+
+void TFrmWorkOrderMaintain::init(const QString &key, bool viewOnly)
+{
+    for (BlankDateEdit *d : findChildren<BlankDateEdit *>()) {
+        d->setWithTime(true);
+        d->setDisplayFormat(kDateTimeFormat);
+        d->setCalendarPopup(true);
+    }
+    ui->dtpDateReceived->setEnabled(false);
+
+    // The pick lists show a name and keep a number.
+    ui->rcmbRequestorNo->setFocusControl(ui->edtRequesterName);
+    ui->rcmbLocationNo->setFocusControl(ui->edtLocationDesc);
+    ui->rcmbAssetNo->setFocusControl(ui->edtAssetDesc);
+    ui->rcmbJobPlanNo->setFocusControl(ui->edtJobPlanName);
+    ui->rcmbSafetyNo->setFocusControl(ui->edtSafetyName);
+    for (TRColComboBox *c : {ui->rcmbPMName, ui->rcmbTaskName, ui->rcmbTechnician}) {
+        c->setColumnCount(2);
+        c->setTargetColumn(1);
+    }
+
+    ui->tblAssignTo->setColumnCount(4);
+    ui->tblAssignTo->setHorizontalHeaderLabels({QStringLiteral("Employee No"), QStringLiteral("Employee"),
+                                                QStringLiteral("Start"), QStringLiteral("End")});
+    ui->tblAssignTo->horizontalHeader()->setStretchLastSection(true);
+    ui->tblAssignTo->verticalHeader()->setVisible(false);
+
+    // The coming-PM indicator is not part of this screen's layout.
+    for (QWidget *w : {static_cast<QWidget *>(ui->lblNextPMStart), static_cast<QWidget *>(ui->edtNextPMStart),
+                       static_cast<QWidget *>(ui->btnNextPMDetails)})
+        w->setVisible(false);
+    // The job-plan and safety print buttons belong to the editing twin.
+    for (QWidget *w :
+         {ui->btnPrintJobSafety, ui->btnPrintJobPlan, ui->btnPrintJobSafety2, ui->btnPrintSafety})
+        w->setVisible(m_maintainTwin);
+
+    fillPickLists();
+    bindFields();
+    connectButtons();
+
+    // What the lock of a closed order reaches: every editing control of every tab, except what the
+    // design keeps read-only.
+    for (QWidget *w : ui->PageControl1->findChildren<QWidget *>()) {
+        if (qobject_cast<QLineEdit *>(w) && qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+            continue;
+        if (qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parentWidget()))
+            continue;
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && !e->isReadOnly())
+            m_lockable << w;
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(w); m && !m->isReadOnly())
+            m_lockable << w;
+        else if (qobject_cast<QComboBox *>(w) ||
+                 (qobject_cast<BlankDateEdit *>(w) && w != ui->dtpDateReceived))
+            m_lockable << w;
+    }
+    m_lockable << ui->btnAssetTree << ui->btnAddLocation << ui->btnAddAsset << ui->btnAddEmployee
+               << ui->btnEditAssetNotes << ui->btnEditLocationNotes << ui->btnCalcActual
+               << ui->btnCalcDownTime << ui->btnAssignSave << ui->btnAssignDelete << ui->btnAssignSupplier
+               << ui->btnClearSupplier << ui->btnCopyJobPlan;
+
+    OpenWorkOrder(key);
+    if (viewOnly)
+        disableForView();
+}
+
+void TFrmWorkOrderMaintain::bindFields()
+{
+    adoWorkOrders = new Dataset(QStringLiteral("adoWorkOrders"), this);
+    adoWorkOrders->setTable(QStringLiteral("base_workorders"));
+    adoWorkOrders->setSelect(SqlStatement("SELECT * FROM base_workorders WHERE 1 = 0"));
+    adoWorkOrders->open();
+    adoWorkOrders->setFieldTag(10);
+    adoWorkOrders->setRequired(
+        {QStringLiteral("ProblemDescription"), QStringLiteral("WorkStatus"), QStringLiteral("WOTrade")});
+    attachPostError(adoWorkOrders);
+    connect(adoWorkOrders, &Dataset::newRecord, this, &TFrmWorkOrderMaintain::setDefaults);
+    connect(adoWorkOrders, &Dataset::fieldChanged, this, &TFrmWorkOrderMaintain::onFieldChanged);
+
+    Dataset *d = adoWorkOrders;
+    DatasetBinder::of(d).bind(ui->edtWorkorderNo, QStringLiteral("WorkorderNo"));
+    DatasetBinder::of(d).bind(ui->edtRequestNo, QStringLiteral("RequestNo"));
+    DatasetBinder::of(d).bind(ui->dtpDateReceived, QStringLiteral("DateReceived"));
+    DatasetBinder::of(d).bind(ui->dtpDateRequired, QStringLiteral("DateRequired"));
+    DatasetBinder::of(d).bind(ui->memProblemDescription, QStringLiteral("ProblemDescription"));
+    DatasetBinder::of(d).bind(ui->edtPMNo, QStringLiteral("PMNo"));
+    DatasetBinder::of(d).bind(ui->edtTaskNo, QStringLiteral("TaskNo"));
+    DatasetBinder::of(d).bind(ui->cmbWorkType, QStringLiteral("WorkType"),
+                              dm->dictionary(QStringLiteral("ado_dict_worktype")), 0, 1);
+    DatasetBinder::of(d).bind(ui->cmbWorkPriority, QStringLiteral("WorkPriority"),
+                              dm->dictionary(QStringLiteral("ado_dict_workpriority")), 0, 1);
+    DatasetBinder::of(d).bind(ui->cmbWOTrade, QStringLiteral("WOTrade"),
+                              dm->dictionary(QStringLiteral("ado_dict_worktrade")), 0, 1);
+    DatasetBinder::of(d).bind(ui->cmbWorkStatus, QStringLiteral("WorkStatus"),
+                              dm->dictionary(QStringLiteral("ado_dict_workstatus")), 0, 1);
+    DatasetBinder::of(d).bind(ui->cmbFailureCause, QStringLiteral("FailureCauseCode"),
+                              dm->dictionary(QStringLiteral("ado_dict_FailureCause")), 0, 1);
+    DatasetBinder::of(d).bind(ui->cmbCustFeedback, QStringLiteral("CustFeedback"),
+                              dm->dictionary(QStringLiteral("ado_Wo_Rating")), 0, 1);
+    ui->rcmbRequestorNo->setDataSource(d, QStringLiteral("RequestorNo"));
+    ui->rcmbLocationNo->setDataSource(d, QStringLiteral("LocationNo"));
+    ui->rcmbAssetNo->setDataSource(d, QStringLiteral("AssetNo"));
+    ui->rcmbPMName->setDataSource(d, QStringLiteral("PMNo"));
+    ui->rcmbTaskName->setDataSource(d, QStringLiteral("TaskNo"));
+    ui->rcmbJobPlanNo->setDataSource(d, QStringLiteral("JobPlanNo"));
+    ui->rcmbSafetyNo->setDataSource(d, QStringLiteral("SafetyNo"));
+    DatasetBinder::of(d).bind(ui->dtpAsstartDate, QStringLiteral("AsstartDate"));
+    DatasetBinder::of(d).bind(ui->dtpAssEndDate, QStringLiteral("AssEndDate"));
+    DatasetBinder::of(d).bind(ui->dtpEstDateStart, QStringLiteral("EstDateStart"));
+    DatasetBinder::of(d).bind(ui->dtpEstDateEnd, QStringLiteral("EstDateEnd"));
+    DatasetBinder::of(d).bind(ui->dtpActDateStart, QStringLiteral("ActDateStart"));
+    DatasetBinder::of(d).bind(ui->dtpActDateEnd, QStringLiteral("ActDateEnd"));
+    DatasetBinder::of(d).bind(ui->dtpPMTarStartDate, QStringLiteral("PMTarStartDate"));
+    DatasetBinder::of(d).bind(ui->dtpPMTarCompDate, QStringLiteral("PMTarCompDate"));
+    DatasetBinder::of(d).bind(ui->dtpDateHandover, QStringLiteral("DateHandover"));
+    DatasetBinder::of(d).bind(ui->edtEstDuration, QStringLiteral("EstDuration"));
+    DatasetBinder::of(d).bind(ui->edtAcceptedBy, QStringLiteral("AcceptedBy"));
+    DatasetBinder::of(d).bind(ui->memCauseDescription, QStringLiteral("CauseDescription"));
+    DatasetBinder::of(d).bind(ui->memActionTaken, QStringLiteral("ActionTaken"));
+    DatasetBinder::of(d).bind(ui->memPreventionTaken, QStringLiteral("PreventionTaken"));
+    DatasetBinder::of(d).bind(ui->edtDownTime, QStringLiteral("DownTime"));
+    DatasetBinder::of(d).bind(ui->edtPMMetReading, QStringLiteral("PMMetReading"));
+    DatasetBinder::of(d).bind(ui->edtSupplierNo, QStringLiteral("EmployeeID2"));
+    DatasetBinder::of(d).bind(ui->memJobPlanDesc, QStringLiteral("JobPlanDesc"));
+    DatasetBinder::of(d).bind(ui->memSafetyDesc, QStringLiteral("SafetyDesc"));
+    DatasetBinder::of(d).bind(ui->memJobActual, QStringLiteral("JobActual"));
+}
+
+void TFrmWorkOrderMaintain::connectButtons()
+{
+    using F = TFrmWorkOrderMaintain;
+    const std::pair<QPushButton *, void (F::*)()> buttons[] = {
+        {ui->btnAddWO, &F::btnAddWOClick},
+        {ui->btnSave, &F::btnSaveClick},
+        {ui->btnCloseWO, &F::btnCloseWOClick},
+        {ui->btnReOpen, &F::btnReOpenClick},
+        {ui->btnMeterReading, &F::btnMeterReadingClick},
+        {ui->btnAssetTree, &F::btnAssetTreeClick},
+        {ui->btnAddLocation, &F::btnAddLocationClick},
+        {ui->btnAddAsset, &F::btnAddAssetClick},
+        {ui->btnAddEmployee, &F::btnAddEmployeeClick},
+        {ui->btnEditAssetNotes, &F::btnEditAssetNotesClick},
+        {ui->btnEditLocationNotes, &F::btnEditLocationNotesClick},
+        {ui->btnPrintWO1, &F::btnPrintWO1Click},
+        {ui->btnPrintWO2, &F::btnPrintWO2Click},
+        {ui->btnStatusHistory, &F::btnStatusHistoryClick},
+        {ui->btnCalcActual, &F::btnCalcActualClick},
+        {ui->btnCalcDownTime, &F::btnCalcDownTimeClick},
+        {ui->btnCopyJobPlan, &F::btnCopyJobPlanClick},
+        {ui->btnAssignSave, &F::btnAssignSaveClick},
+        {ui->btnAssignDelete, &F::btnAssignDeleteClick},
+        {ui->btnViewWorkorders, &F::btnViewWorkordersClick},
+        {ui->btnAssignSupplier, &F::btnAssignSupplierClick},
+        {ui->btnClearSupplier, &F::btnClearSupplierClick},
+    };
+    for (const auto &b : buttons)
+        connect(b.first, &QPushButton::clicked, this, b.second);
+    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (ui->PageControl1->widget(index) == ui->tsAssignTo && !m_techniciansFilled) {
+            try {
+                fillTechnicians();
+            } catch (const DbError &) {
+                // The query has said what went wrong.
+            }
+        }
+    });
+    connect(ui->btnPrintJobSafety, &QPushButton::clicked, this,
+            [this] { printJobSafety(QStringLiteral("qrJobSafe")); });
+    connect(ui->btnPrintJobSafety2, &QPushButton::clicked, this,
+            [this] { printJobSafety(QStringLiteral("qrJobSafe")); });
+    connect(ui->btnPrintJobPlan, &QPushButton::clicked, this,
+            [this] { printJobSafety(QStringLiteral("qrJob")); });
+    connect(ui->btnPrintSafety, &QPushButton::clicked, this,
+            [this] { printJobSafety(QStringLiteral("qrSafety")); });
+}
+
+bool TFrmWorkOrderMaintain::eventFilter(QObject *watched, QEvent *event)
+{
+    // Long lists are read when the user first enters them, not when the form opens.
+    if (event->type() == QEvent::FocusIn) {
+        try {
+            if (watched == ui->rcmbLocationNo && !m_allLocations)
+                fillLocations(true);
+            else if (watched == ui->rcmbRequestorNo && !m_allRequesters)
+                fillRequesters(true);
+            else if (watched == ui->rcmbTechnician && !m_techniciansFilled)
+                fillTechnicians();
+            else if (watched == ui->rcmbAssetNo && m_assetsForAll && ui->rcmbAssetNo->lineCount() == 0) {
+                FillPickLists({ui->rcmbAssetNo}, Lookups::assets(), false);
+                ui->rcmbAssetNo->ColumnsIndexOf(0, text("AssetNo"));
+            } else if (watched == ui->rcmbPMName && ui->rcmbPMName->lineCount() <= 1 &&
+                       ui->rcmbPMName->isEnabled()) {
+                FillPickLists({ui->rcmbPMName},
+                              SqlStatement("SELECT PMNo, PMName FROM pm_PMSchedule ORDER BY PMNo"), false);
+                ui->rcmbPMName->ColumnsIndexOf(0, text("PMNo"));
+            } else if (watched == ui->rcmbTaskName && ui->rcmbTaskName->lineCount() <= 1 &&
+                       ui->rcmbTaskName->isEnabled()) {
+                FillPickLists({ui->rcmbTaskName}, Lookups::pmTasks(), false);
+                ui->rcmbTaskName->ColumnsIndexOf(0, text("TaskNo"));
+            }
+        } catch (const DbError &) {
+            // The query has said what went wrong.
+        }
+    }
+    return TFrmFrmAncestor::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- lists
+
+void TFrmWorkOrderMaintain::fillPickLists()
+{
+    try {
+        FillPickLists(
+            {ui->rcmbJobPlanNo},
+            SqlStatement("SELECT Job_Plan_No, Job_Plan_Name FROM dict_jobplan ORDER BY Job_Plan_No"), false);
+        FillPickLists(
+            {ui->rcmbSafetyNo},
+            SqlStatement("SELECT Safety_Ins_No, Safety_Ins FROM dict_safetyins ORDER BY Safety_Ins_No"),
+            false);
+    } catch (const DbError &) {
+        // The query has said what went wrong.
+    }
+}
+
+// A pick list that holds only the line of the current value until the user enters it: opening an
+// order reads one row, not every location or employee of the plant.
+void TFrmWorkOrderMaintain::fillLookup(TRColComboBox *list, const char *field, const QString &allSql,
+                                       const QString &oneSql, bool all, bool *isAll)
+{
+    const QString value = text(field);
+    if (all) {
+        FillPickLists({list}, SqlStatement(allSql), false);
+        *isAll = true;
+    } else if (!*isAll) {
+        FillPickLists({list}, SqlStatement(oneSql).bind(QStringLiteral(":no"), value), false);
+    }
+    if (list->ColumnsIndexOf(0, value) < 0 && !value.isEmpty())
+        list->setEditText(value);
+}
+
+void TFrmWorkOrderMaintain::fillLocations(bool all)
+{
+    fillLookup(
+        ui->rcmbLocationNo, "LocationNo",
+        QStringLiteral("SELECT LocationNo, LocationDescription FROM dict_location ORDER BY LocationNo"),
+        QStringLiteral("SELECT LocationNo, LocationDescription FROM dict_location WHERE LocationNo = :no"),
+        all, &m_allLocations);
+}
+
+void TFrmWorkOrderMaintain::fillRequesters(bool all)
+{
+    fillLookup(ui->rcmbRequestorNo, "RequestorNo",
+               QStringLiteral("SELECT EmployeeNO, FirstName FROM base_employees ORDER BY FirstName"),
+               QStringLiteral("SELECT EmployeeNO, FirstName FROM base_employees WHERE EmployeeNO = :no"), all,
+               &m_allRequesters);
+}
+
+void TFrmWorkOrderMaintain::fillTechnicians()
+{
+    FillPickLists(
+        {ui->rcmbTechnician},
+        SqlStatement("SELECT Employees.EmployeeNO, Employees.FirstName, Employees.HourlySalary, "
+                     "Employees.OverTime1, Employees.OverTime2, Employees.OverTime3, Employees.Category "
+                     "FROM base_employees Employees WHERE Employees.Category = '1' "
+                     "ORDER BY Employees.FirstName"),
+        false);
+    ui->rcmbTechnician->setTargetColumn(1);
+    ui->rcmbTechnician->setCurrentIndex(-1);
+    m_techniciansFilled = true;
+}
+
+void TFrmWorkOrderMaintain::fillAssets(const QString &location)
+{
+    m_assetsLocation = location;
+    m_assetsForAll = location.isEmpty();
+    if (m_assetsForAll) {
+        // Every asset: read when the field is entered.
+        ui->rcmbAssetNo->clearLines();
+    } else {
+        FillPickLists({ui->rcmbAssetNo}, Lookups::assetsOfLocation(location.toUpper()), false);
+    }
+    const QString asset = text("AssetNo");
+    if (ui->rcmbAssetNo->ColumnsIndexOf(0, asset) < 0 && !asset.isEmpty())
+        ui->rcmbAssetNo->setEditText(asset);
+}
+
+// ---------------------------------------------------------------- helpers
+
+QString TFrmWorkOrderMaintain::workOrderNo() const
+{
+    return text("WorkorderNo");
+}
+
+QString TFrmWorkOrderMaintain::savedWorkOrderNo() const
+{
+    return m_isNew ? QString() : workOrderNo();
+}
+
+QString TFrmWorkOrderMaintain::text(const char *field) const
+{
+    if (!adoWorkOrders || !adoWorkOrders->isOpen() || adoWorkOrders->isEmpty())
+        return {};
+    return adoWorkOrders->asString(QLatin1String(field)).trimmed();
+}
+
+int TFrmWorkOrderMaintain::number(const char *field) const
+{
+    const QString t = text(field);
+    return t.isEmpty() ? 0 : t.toInt();
+}
+
+void TFrmWorkOrderMaintain::setDefaults(Dataset *d)
+{
+    d->setValue(QStringLiteral("DateReceived"), dm->ServerNow());
+    d->setValue(QStringLiteral("WorkType"), int(TypeCorrective));
+    d->setValue(QStringLiteral("WorkPriority"), 1);
+    d->setValue(QStringLiteral("DownTime"), 0);
+    d->setValue(QStringLiteral("EmployeeNo"), CurrentUser.EmployeeNO);
+    d->setValue(QStringLiteral("WorkorderNo"), newOrderPlaceholder());
+    d->setValue(QStringLiteral("WorkStatus"), int(StatusNew));
+}
+
+void TFrmWorkOrderMaintain::setTabShown(QWidget *page, bool shown)
+{
+    ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(page), shown);
+}
+
+void TFrmWorkOrderMaintain::focusField(const QString &field)
+{
+    DatasetField *f = adoWorkOrders->findField(field);
+    QWidget *w = DatasetBinder::widgetShowing(f);
+    if (!w)
+        return;
+    for (int i = 0; i < ui->PageControl1->count(); ++i)
+        if (ui->PageControl1->widget(i)->isAncestorOf(w))
+            ui->PageControl1->setCurrentIndex(i);
+    w->setFocus();
+}
+
+void TFrmWorkOrderMaintain::refuse(const Refusal &r)
+{
+    ShowMessage->show(this, r.key, QMessageBox::Information);
+    focusField(r.field);
+}
+
+void TFrmWorkOrderMaintain::setEnabledIfUnlocked(QWidget *w, bool enabled)
+{
+    w->setEnabled(enabled && !m_locked);
+}
+
+void TFrmWorkOrderMaintain::setReadingsVisible(bool atGeneration, bool afterWork)
+{
+    ui->lblReadingAtGen->setVisible(atGeneration);
+    ui->edtReadingAtGen->setVisible(atGeneration);
+    ui->lblPMMetReading->setVisible(afterWork);
+    ui->edtPMMetReading->setVisible(afterWork);
+}
+
+void TFrmWorkOrderMaintain::setActualDatesEditable(bool editable)
+{
+    setEnabledIfUnlocked(ui->dtpActDateStart, editable);
+    setEnabledIfUnlocked(ui->dtpActDateEnd, editable);
+}
+
+void TFrmWorkOrderMaintain::setPmTargetsEditable(bool editable)
+{
+    setEnabledIfUnlocked(ui->dtpPMTarStartDate, editable);
+    setEnabledIfUnlocked(ui->dtpPMTarCompDate, editable);
+}
+
+// ---------------------------------------------------------------- opening
+
+void TFrmWorkOrderMaintain::OpenWorkOrder(const QString &key)
+{
+    m_loading = true;
+    m_pending.clear();
+    m_shown.clear();
+    ui->btnPrintWO1->setVisible(false);
+    ui->btnPrintWO2->setVisible(false);
+    m_isNew = key.isEmpty() || key == newOrderPlaceholder();
+    try {
+        adoWorkOrders->close();
+        if (m_isNew)
+            adoWorkOrders->setSelect(SqlStatement("SELECT * FROM base_workorders WHERE 1 = 0"));
+        else
+            adoWorkOrders->setSelect(SqlStatement("SELECT * FROM base_workorders WHERE WorkorderNo = :no")
+                                         .bind(QStringLiteral(":no"), key));
+        adoWorkOrders->open();
+    } catch (const DbError &e) {
+        m_loading = false;
+        ShowErrorAndRollback(e.text());
+        return;
+    }
+    if (!m_isNew && adoWorkOrders->isEmpty()) {
+        // The order is gone (another seat may have removed it): a new one instead.
+        m_loading = false;
+        OpenWorkOrder(newOrderPlaceholder());
+        return;
+    }
+
+    // Header displays.
+    ui->PageControl1->setCurrentIndex(0);
+    for (QLineEdit *e : {ui->edtWorkPhone, ui->edtFax, ui->edtHandPhone, ui->edtEmail, ui->edtAssetStatus,
+                         ui->edtWarranty, ui->edtWarrantyExpiry, ui->edtCancelledBy, ui->edtReadingAtGen})
+        e->clear();
+    ui->memAssetNotes->clear();
+    ui->memLocationNotes->clear();
+    clearAssignInputs();
+    try {
+        fillLocations(false);
+        fillRequesters(false);
+        fillAssets(text("LocationNo"));
+        // The PM and task lists hold the order's own entries; the whole lists are read when edited.
+        FillPickLists({ui->rcmbPMName},
+                      SqlStatement("SELECT PMNo, PMName FROM pm_PMSchedule WHERE PMNo = :no")
+                          .bind(QStringLiteral(":no"), text("PMNo")),
+                      false);
+        FillPickLists(
+            {ui->rcmbTaskName},
+            SqlStatement("SELECT ChecklistNo, CheckListName FROM pm_PMChecklist WHERE ChecklistNo = :no")
+                .bind(QStringLiteral(":no"), text("TaskNo")),
+            false);
+        ui->rcmbPMName->ColumnsIndexOf(0, text("PMNo"));
+        ui->rcmbTaskName->ColumnsIndexOf(0, text("TaskNo"));
+        showCancelledBy();
+    } catch (const DbError &) {
+        // The query has said what went wrong.
+    }
+
+    const QWidget *laterTabs[] = {ui->tsLabour, ui->tsDirectIssue, ui->tsMaterial,
+                                  ui->tsWOCost, ui->tsPMCheckList, ui->tsPurchaseOrder};
+    for (const QWidget *t : laterTabs)
+        setTabShown(const_cast<QWidget *>(t), false);
+
+    ui->btnPrintWO1->setVisible(true);
+    if (!m_isNew) {
+        ApplyWorkOrderState();
+        loadAssignments();
+    } else {
+        applyScreenState(workOrderScreen(ScreenFacts{}));
+        AppendRecord(adoWorkOrders);
+        m_loadedStatus = StatusNew;
+        m_loadedType = TypeCorrective;
+        m_lastStatus = StatusNew;
+        showAssignments();
+    }
+    m_loading = false;
+    assetChanged(true);
+    showRequesterContacts();
+    showNames();
+}
+
+void TFrmWorkOrderMaintain::showCancelledBy()
+{
+    ui->edtCancelledBy->clear();
+    if (m_isNew)
+        return;
+    dm->OpenQuery(
+        dm->adoTemp,
+        SqlStatement("SELECT employees.FirstName, WOCancel.CLDate FROM wo_WOCancel WOCancel "
+                     "LEFT JOIN base_employees employees ON WOCancel.CLEmpNo = employees.EmployeeNO "
+                     "WHERE WOCancel.CLWONo = :no ORDER BY WOCancel.CLDate DESC")
+            .bind(QStringLiteral(":no"), workOrderNo()));
+    if (dm->adoTemp.next())
+        ui->edtCancelledBy->setText(
+            dm->adoTemp.value(0).toString() + QStringLiteral(" at ") +
+            DbTime::toDate(dm->adoTemp.value(1)).toString(QStringLiteral("yyyy-MM-dd")));
+    dm->adoTemp.finish();
+}
+
+void TFrmWorkOrderMaintain::ApplyWorkOrderState()
+{
+    m_loadedStatus = number("WorkStatus");
+    m_loadedType = number("WorkType");
+    m_lastStatus = m_loadedStatus;
+    ScreenFacts facts;
+    facts.stored = true;
+    facts.status = m_loadedStatus;
+    facts.type = m_loadedType;
+    facts.editingTwin = m_maintainTwin;
+    facts.mayReopen = CurrentUser.AWRO;
+    const QString pmNo = text("PMNo");
+    try {
+        facts.meterReadings = meterShowsReadings(dm->adocon, text("PMtype"), pmNo);
+        if (facts.meterReadings) {
+            const auto reading = readingAtGeneration(dm->adocon, pmNo);
+            ui->edtReadingAtGen->setText(reading ? QString::number(*reading, 'g', 15) : QStringLiteral("0"));
+        }
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e.text());
+    }
+    applyScreenState(workOrderScreen(facts));
+}
+
+void TFrmWorkOrderMaintain::applyScreenState(const ScreenState &s)
+{
+    // The lock first: the states below are final, the lock is only their starting point.
+    m_locked = s.locked;
+    SetEditLock(s.locked);
+    ui->memProblemDescription->setReadOnly(!s.headerEditable);
+    for (QWidget *w : {static_cast<QWidget *>(ui->cmbWorkType), static_cast<QWidget *>(ui->rcmbLocationNo),
+                       static_cast<QWidget *>(ui->rcmbAssetNo), static_cast<QWidget *>(ui->cmbWOTrade),
+                       static_cast<QWidget *>(ui->btnAddLocation), static_cast<QWidget *>(ui->btnAddAsset),
+                       static_cast<QWidget *>(ui->btnAssetTree)})
+        w->setEnabled(s.headerEditable);
+    ui->cmbWorkStatus->setEnabled(s.statusEditable);
+    ui->dtpActDateStart->setEnabled(s.actualDatesEditable);
+    ui->dtpActDateEnd->setEnabled(s.actualDatesEditable);
+    ui->btnCalcActual->setEnabled(s.calcActualEnabled);
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->rcmbPMName), static_cast<QWidget *>(ui->rcmbTaskName),
+          static_cast<QWidget *>(ui->dtpPMTarStartDate), static_cast<QWidget *>(ui->dtpPMTarCompDate)})
+        w->setEnabled(s.pmFieldsEditable);
+
+    ui->btnSave->setVisible(s.saveVisible);
+    ui->btnSave->setEnabled(s.saveEnabled);
+    ui->btnCloseWO->setVisible(s.closeVisible);
+    ui->btnReOpen->setVisible(s.reopenVisible);
+    ui->btnAddWO->setVisible(s.addOrderVisible);
+    ui->btnPrintWO2->setVisible(s.printWO2Visible);
+    ui->btnMeterReading->setVisible(s.meterReadingVisible);
+    setReadingsVisible(s.readingAtGenerationVisible, s.readingAfterWorkVisible);
+    setTabShown(ui->tsWOClosing, s.closingTabShown);
+}
+
+void TFrmWorkOrderMaintain::SetEditLock(bool locked)
+{
+    for (QWidget *w : std::as_const(m_lockable)) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setReadOnly(locked);
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            m->setReadOnly(locked);
+        else
+            w->setEnabled(!locked);
+    }
+}
+
+void TFrmWorkOrderMaintain::disableForView()
+{
+    for (QPushButton *b : findChildren<QPushButton *>())
+        if (b != ui->btnClose && b != ui->btnPrintWO1)
+            b->setEnabled(false);
+    for (QWidget *w : ui->PageControl1->findChildren<QWidget *>()) {
+        if (qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w))
+            w->setEnabled(false);
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setReadOnly(true);
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            m->setReadOnly(true);
+    }
+}
+
+// ---------------------------------------------------------------- field changes
+
+void TFrmWorkOrderMaintain::onFieldChanged(DatasetField *field)
+{
+    if (m_loading || !field)
+        return;
+    const QString name = field->name();
+    auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    try {
+        if (is("LocationNo")) {
+            if (!m_allLocations)
+                fillLocations(false);
+            FilterAssetsByLocation();
+        } else if (is("AssetNo"))
+            assetChanged(false);
+        else if (is("RequestorNo"))
+            showRequesterContacts();
+        else if (is("JobPlanNo"))
+            copyPlanText("JobPlanNo", "JobPlanDesc",
+                         "SELECT Job_Plan_Desc FROM dict_jobplan WHERE Job_Plan_No = :no");
+        else if (is("SafetyNo"))
+            copyPlanText("SafetyNo", "SafetyDesc",
+                         "SELECT Safety_Ins_Desc FROM dict_safetyins WHERE Safety_Ins_No = :no");
+        else if (is("WorkStatus"))
+            statusChanged();
+        else if (is("EmployeeID2") || is("WOcloseby") || is("EmployeeNo"))
+            showNames();
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e.text());
+    }
+}
+
+void TFrmWorkOrderMaintain::copyPlanText(const char *keyField, const char *textField, const char *sql)
+{
+    const QString key = text(keyField);
+    const QVariant value =
+        key.isEmpty() ? QVariant()
+                      : dm->scalar(SqlStatement(QString::fromLatin1(sql)).bind(QStringLiteral(":no"), key));
+    adoWorkOrders->setValue(QLatin1String(textField),
+                            value.isNull() ? QVariant() : QVariant(value.toString()));
+}
+
+void TFrmWorkOrderMaintain::FilterAssetsByLocation()
+{
+    const QString location = text("LocationNo");
+    if (location.isEmpty()) {
+        if (!text("AssetNo").isEmpty())
+            adoWorkOrders->setValue(QStringLiteral("AssetNo"), QVariant());
+        fillAssets(QString());
+        return;
+    }
+    const QString asset = text("AssetNo");
+    if (!asset.isEmpty()) {
+        const QVariant here = dm->scalar(SqlStatement("SELECT AssetNumber FROM base_assets "
+                                                      "WHERE LocationNo = :loc AND AssetNumber = :asset")
+                                             .bind(QStringLiteral(":loc"), location.toUpper())
+                                             .bind(QStringLiteral(":asset"), asset));
+        if (here.isNull())
+            adoWorkOrders->setValue(QStringLiteral("AssetNo"), QVariant());
+    }
+    if (location.compare(m_assetsLocation, Qt::CaseInsensitive) != 0 || m_assetsForAll)
+        fillAssets(location);
+}
+
+void TFrmWorkOrderMaintain::showAssetInformation(const QString &asset, QString *assetLocation)
+{
+    for (QLineEdit *e : {ui->edtAssetStatus, ui->edtWarranty, ui->edtWarrantyExpiry})
+        e->clear();
+    ui->memAssetNotes->clear();
+    ui->memLocationNotes->clear();
+    if (asset.isEmpty()) {
+        const QString location = text("LocationNo");
+        if (!location.isEmpty())
+            ui->memLocationNotes->setPlainText(
+                dm->scalar(SqlStatement("SELECT NotetoTech FROM dict_location WHERE LocationNo = :no")
+                               .bind(QStringLiteral(":no"), location))
+                    .toString());
+        return;
+    }
+    dm->OpenQuery(
+        dm->adoTemp,
+        SqlStatement("SELECT Assets.AssetNumber, AssetStatus.AssetStatusDesc, "
+                     "WarrantyContract.Warranty_contract AS wWarranty_contract, "
+                     "Assets.Warranty_ContractExpiry, Assets.NotesToTech AS aNotesToTech, Assets.LocationNo, "
+                     "Location.NotetoTech AS lNotesToTech "
+                     "FROM base_assets Assets "
+                     "LEFT JOIN dict_assetstatus AssetStatus ON Assets.Status = AssetStatus.AssetStatusID "
+                     "LEFT JOIN dict_location Location ON Assets.LocationNo = Location.LocationNo "
+                     "LEFT JOIN dict_warrantycontract WarrantyContract "
+                     "ON Assets.Warranty_Contract = WarrantyContract.Warranty_contractID "
+                     "WHERE Assets.AssetNumber = :no")
+            .bind(QStringLiteral(":no"), asset));
+    if (dm->adoTemp.next()) {
+        const QDate expiry = DbTime::toDate(dm->adoTemp.value(3));
+        ui->edtAssetStatus->setText(dm->adoTemp.value(1).toString());
+        ui->edtWarranty->setText(dm->adoTemp.value(2).toString());
+        ui->edtWarrantyExpiry->setText(expiry.isValid() ? expiry.toString(QStringLiteral("yyyy-MM-dd"))
+                                                        : QString());
+        ui->memAssetNotes->setPlainText(dm->adoTemp.value(4).toString());
+        ui->memLocationNotes->setPlainText(dm->adoTemp.value(6).toString());
+        if (assetLocation)
+            *assetLocation = dm->adoTemp.value(5).toString();
+        dm->adoTemp.finish();
+        if (expiry.isValid() && expiry < dm->ServerDate())
+            ui->edtWarranty->setText(msgText(QStringLiteral("MESSAGE_WO_WARRANTYEXPIRED")));
+        return;
+    }
+    dm->adoTemp.finish();
+}
+
+void TFrmWorkOrderMaintain::assetChanged(bool loading)
+{
+    const QString asset = text("AssetNo");
+    QString assetLocation;
+    try {
+        showAssetInformation(asset, &assetLocation);
+        if (!loading && !asset.isEmpty() && !assetLocation.isEmpty() &&
+            assetLocation.toUpper() != text("LocationNo").toUpper())
+            adoWorkOrders->setValue(QStringLiteral("LocationNo"), assetLocation);
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e.text());
+    }
+    if (!loading)
+        UpdateMeterControls();
+}
+
+void TFrmWorkOrderMaintain::showRequesterContacts()
+{
+    for (QLineEdit *e : {ui->edtWorkPhone, ui->edtFax, ui->edtHandPhone, ui->edtEmail})
+        e->clear();
+    const QString requester = text("RequestorNo");
+    if (requester.isEmpty())
+        return;
+    try {
+        dm->OpenQuery(dm->adoTemp, SqlStatement("SELECT WorkPhone, Fax, HandPhone, Email FROM base_employees "
+                                                "WHERE EmployeeNO = :no")
+                                       .bind(QStringLiteral(":no"), requester));
+        if (dm->adoTemp.next()) {
+            ui->edtWorkPhone->setText(dm->adoTemp.value(0).toString());
+            ui->edtFax->setText(dm->adoTemp.value(1).toString());
+            ui->edtHandPhone->setText(dm->adoTemp.value(2).toString());
+            ui->edtEmail->setText(dm->adoTemp.value(3).toString());
+        }
+        dm->adoTemp.finish();
+    } catch (const DbError &) {
+        // The query has said what went wrong.
+    }
+}
+
+void TFrmWorkOrderMaintain::showNames()
+{
+    ui->edtWorkStatusText->setText(dictionaryText(QStringLiteral("ado_dict_workstatus"),
+                                                  adoWorkOrders->value(QStringLiteral("WorkStatus"))));
+    try {
+        ui->edtCreatedBy->setText(employeeName(text("EmployeeNo")));
+        ui->edtCloseBy->setText(employeeName(text("WOcloseby")));
+        const QString supplier = text("EmployeeID2");
+        ui->edtSupplierName->setText(
+            supplier.isEmpty()
+                ? QString()
+                : dm->scalar(SqlStatement("SELECT SupplierName FROM dict_suppliers WHERE SupplierNo = :no")
+                                 .bind(QStringLiteral(":no"), supplier))
+                      .toString());
+    } catch (const DbError &) {
+        // The query has said what went wrong.
+    }
+}
+
+void TFrmWorkOrderMaintain::statusChanged()
+{
+    if (m_inStatusChange)
+        return;
+    m_inStatusChange = true;
+    const QVariant value = adoWorkOrders->value(QStringLiteral("WorkStatus"));
+    int next = value.isNull() ? 0 : value.toInt();
+    const int type = number("WorkType");
+    try {
+        // An order whose next PM is planned from its actual completion cannot be cancelled.
+        if (type == TypePreventive && next == StatusCancelled &&
+            cancellationBlockedByActualSchedule(dm->adocon, text("PMtype"), text("PMNo"))) {
+            ShowMessage->show(this, QStringLiteral("MESSAGE_WORKSTATUSHASACUTALSCHEDULE"),
+                              QMessageBox::Information);
+            adoWorkOrders->setValue(QStringLiteral("WorkStatus"),
+                                    m_lastStatus ? QVariant(m_lastStatus) : QVariant());
+            showNames();
+            m_inStatusChange = false;
+            return;
+        }
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e.text());
+    }
+    if (next == 0) {
+        next = m_loadedStatus;
+        adoWorkOrders->setValue(QStringLiteral("WorkStatus"), next ? QVariant(next) : QVariant());
+    }
+    const StatusEffect effect = statusChangeEffect(m_lastStatus, next, type);
+    ui->btnCloseWO->setVisible(effect.closeButton);
+    ui->btnSave->setVisible(!effect.closeButton);
+    setActualDatesEditable(effect.actualDatesEditable);
+    setEnabledIfUnlocked(ui->btnCalcActual, effect.calcActualEnabled);
+    setPmTargetsEditable(effect.pmTargetsEditable);
+    if (effect.setCloser)
+        adoWorkOrders->setValue(QStringLiteral("WOcloseby"), CurrentUser.EmployeeNO);
+    if (effect.clearActualDates) {
+        adoWorkOrders->setValue(QStringLiteral("ActDateStart"), QVariant());
+        adoWorkOrders->setValue(QStringLiteral("ActDateEnd"), QVariant());
+    }
+    if (effect.clearCloser)
+        adoWorkOrders->setValue(QStringLiteral("WOcloseby"), QVariant());
+    m_lastStatus = next;
+    showNames();
+    UpdateMeterControls();
+    m_inStatusChange = false;
+}
+
+void TFrmWorkOrderMaintain::UpdateMeterControls()
+{
+    const int status = number("WorkStatus");
+    const bool meterOrder = number("WorkType") == TypePreventive && text("PMtype") == QLatin1String("2");
+    if (meterOrder) {
+        ui->btnMeterReading->setVisible(status != StatusClosed);
+        ui->lblPMMetReading->setVisible(status == StatusClosed);
+        ui->edtPMMetReading->setVisible(status == StatusClosed);
+        return;
+    }
+    ui->btnMeterReading->setVisible(false);
+    ui->lblPMMetReading->setVisible(false);
+    ui->edtPMMetReading->setVisible(false);
+    const QString asset = text("AssetNo");
+    if (status == StatusClosed && !asset.isEmpty()) {
+        try {
+            ui->btnMeterReading->setVisible(assetHasMeters(dm->adocon, asset));
+        } catch (const DbError &e) {
+            ShowErrorAndRollback(e.text());
+        }
+    }
+}
+
+// ---------------------------------------------------------------- save, close, re-open
+
+QVector<std::pair<QString, QVariant>> TFrmWorkOrderMaintain::snapshot() const
+{
+    QVector<std::pair<QString, QVariant>> values;
+    for (const auto &f : adoWorkOrders->fields())
+        if (f->isWritable())
+            values.append({f->name(), f->value()});
+    return values;
+}
+
+void TFrmWorkOrderMaintain::restoreUnsaved(const QVector<std::pair<QString, QVariant>> &values, bool wasNew)
+{
+    // Nothing of the failed transaction is stored: put the record back as the user left it.
+    m_loading = true;
+    try {
+        if (!adoWorkOrders->isEditing()) {
+            if (wasNew) {
+                adoWorkOrders->close();
+                adoWorkOrders->setSelect(SqlStatement("SELECT * FROM base_workorders WHERE 1 = 0"));
+                adoWorkOrders->open();
+                adoWorkOrders->append();
+            } else {
+                adoWorkOrders->refresh();
+                adoWorkOrders->edit();
+            }
+            for (const auto &v : values)
+                adoWorkOrders->setValue(v.first, v.second);
+        }
+        if (wasNew)
+            adoWorkOrders->setValue(QStringLiteral("WorkorderNo"), newOrderPlaceholder());
+    } catch (const DbError &) {
+        // The record stays as the dataset holds it.
+    }
+    m_loading = false;
+}
+
+void TFrmWorkOrderMaintain::saveFailed(const DbError &e, bool posting,
+                                       const QVector<std::pair<QString, QVariant>> &before, bool wasNew)
+{
+    restoreUnsaved(before, wasNew);
+    if (posting) {
+        Dataset::PostAction action = Dataset::PostAction::Abort;
+        HandlePostError(*adoWorkOrders, e, action);
+    } else {
+        presenter().message(this, e.text(), msgTitle(QStringLiteral("MESSAGE_HINT")), QMessageBox::Critical);
+    }
+}
+
+void TFrmWorkOrderMaintain::btnSaveClick()
+{
+    if (!adoWorkOrders->isOpen() || adoWorkOrders->isEmpty())
+        return;
+    if (CheckRequiredFields(adoWorkOrders) != 0)
+        return;
+    const bool wasNew = m_isNew;
+    if (!wasNew) {
+        const Refusal dates =
+            saveDateRefusal(adoWorkOrders->field(QStringLiteral("ActDateStart"))->asDateTime(),
+                            adoWorkOrders->field(QStringLiteral("ActDateEnd"))->asDateTime());
+        if (!dates.accepted()) {
+            refuse(dates);
+            return;
+        }
+        // Asked before the transaction begins: no box waits while the database is held.
+        if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_SURETOSAVERECORD")))
+            return;
+    }
+    const auto before = snapshot();
+    QString saved;
+    bool posting = false;
+    try {
+        if (wasNew) {
+            saved = CreateWorkOrder(dm->adocon, m_pending, [&](const QString &no) {
+                if (!adoWorkOrders->isEditing())
+                    adoWorkOrders->edit();
+                adoWorkOrders->setValue(QStringLiteral("WorkorderNo"), no);
+                if (!m_maintainTwin)
+                    adoWorkOrders->setValue(QStringLiteral("DateReceived"), dm->ServerNow());
+                posting = true;
+                adoWorkOrders->post();
+                posting = false;
+            });
+        } else {
+            OrderChange change;
+            change.workOrderNo = workOrderNo();
+            change.loadedStatus = m_loadedStatus;
+            change.status = number("WorkStatus");
+            change.employeeNo = CurrentUser.EmployeeNO;
+            change.today = dm->ServerDate();
+            SaveWorkOrderChanges(dm->adocon, change, [&](const QString &) {
+                posting = true;
+                adoWorkOrders->post();
+                posting = false;
+            });
+            saved = change.workOrderNo;
+        }
+    } catch (const DbError &e) {
+        saveFailed(e, posting, before, wasNew);
+        return;
+    }
+    if (!m_maintainTwin)
+        LastSavedWorkOrderNo = saved;
+    m_isNew = false;
+    m_pending.clear();
+    ShowSaved();
+    accept();
+}
+
+void TFrmWorkOrderMaintain::btnCloseWOClick()
+{
+    if (m_isNew || !adoWorkOrders->isOpen() || adoWorkOrders->isEmpty())
+        return;
+    if (!CurrentUser.allow_wo_close) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_NOAHTHORISE"), QMessageBox::Critical);
+        return;
+    }
+    const int status = number("WorkStatus");
+    if (status == 0) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_INPUTWORKSTATUS"), QMessageBox::Information);
+        focusField(QStringLiteral("WorkStatus"));
+        return;
+    }
+    if (status != StatusClosed)
+        return;
+    const QString pmNo = text("PMNo");
+    try {
+        if (!pmNo.isEmpty() && !ui->edtPMMetReading->isHidden()) {
+            const QString kind = meterType(dm->adocon, pmNo);
+            const double atGeneration = readingAtGeneration(dm->adocon, pmNo).value_or(0.0);
+            DatasetField *after = adoWorkOrders->field(QStringLiteral("PMMetReading"));
+            const std::optional<double> afterWork =
+                after->isNull() ? std::nullopt : std::optional<double>(after->asFloat());
+            if (meterReadingRefused(kind, atGeneration, afterWork)) {
+                refuse({QStringLiteral("MESSAGE_METERREADINGMUSTBEHIGHER"), QStringLiteral("PMMetReading")});
+                return;
+            }
+        }
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e.text());
+        return;
+    }
+    if (CheckRequiredFields(adoWorkOrders) != 0)
+        return;
+    const QDateTime start = adoWorkOrders->field(QStringLiteral("ActDateStart"))->asDateTime();
+    const QDateTime end = adoWorkOrders->field(QStringLiteral("ActDateEnd"))->asDateTime();
+    const Refusal dates = closeDateRefusal(start, end);
+    if (!dates.accepted()) {
+        refuse(dates);
+        return;
+    }
+    // Asked before the transaction begins; No leaves the form as it was.
+    if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_SURETOCLOSEWORKORDER")))
+        return;
+    const auto before = snapshot();
+    const QString no = workOrderNo();
+    OrderClosing closing;
+    closing.workOrderNo = no;
+    closing.type = number("WorkType");
+    closing.actualStart = start;
+    closing.actualEnd = end;
+    closing.pmType = text("PMtype");
+    closing.pmNo = pmNo;
+    DatasetField *reading = adoWorkOrders->field(QStringLiteral("PMMetReading"));
+    if (!reading->isNull())
+        closing.meterReading = reading->asFloat();
+    closing.actCompPMReadingText = m_maintainTwin ? QStringLiteral("YES") : QStringLiteral("Yes");
+    closing.employeeNo = CurrentUser.EmployeeNO;
+    bool posting = false;
+    try {
+        closing.today = dm->ServerDate();
+        CloseWorkOrder(dm->adocon, closing, [&] {
+            if (!adoWorkOrders->isEditing())
+                adoWorkOrders->edit();
+            posting = true;
+            adoWorkOrders->post();
+            posting = false;
+        });
+    } catch (const DbError &e) {
+        saveFailed(e, posting, before, false);
+        return;
+    }
+    if (!m_maintainTwin)
+        ShowSaved();
+    OpenWorkOrder(no);
+}
+
+void TFrmWorkOrderMaintain::btnReOpenClick()
+{
+    if (m_isNew)
+        return;
+    if (!CurrentUser.allow_wo_gen) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_NOAHTHORISE"), QMessageBox::Critical);
+        return;
+    }
+    if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_REPOPENWORKORDER")))
+        return;
+    const QString no = workOrderNo();
+    try {
+        ReopenWorkOrder(dm->adocon, no, CurrentUser.EmployeeNO, dm->ServerDate());
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e.text());
+        return;
+    }
+    OpenWorkOrder(no);
+}
+
+void TFrmWorkOrderMaintain::btnAddWOClick()
+{
+    OpenWorkOrder(newOrderPlaceholder());
+}
+
+// ---------------------------------------------------------------- closing-tab calculations
+
+void TFrmWorkOrderMaintain::btnCalcDownTimeClick()
+{
+    const QDateTime start = adoWorkOrders->field(QStringLiteral("ActDateStart"))->asDateTime();
+    const QDateTime end = adoWorkOrders->field(QStringLiteral("ActDateEnd"))->asDateTime();
+    if (!start.isValid() || !end.isValid())
+        return;
+    DatasetBinder::of(adoWorkOrders)
+        .writeFromWidget(ui->edtDownTime, QStringLiteral("DownTime"), downTimeText(start, end).toDouble());
+}
+
+void TFrmWorkOrderMaintain::btnCalcActualClick()
+{
+    if (m_isNew)
+        return;
+    try {
+        const auto dates = actualDatesFromLabour(dm->adocon, workOrderNo());
+        if (dates.first.isValid())
+            DatasetBinder::of(adoWorkOrders)
+                .writeFromWidget(ui->dtpActDateStart, QStringLiteral("ActDateStart"), dates.first);
+        if (dates.second.isValid())
+            DatasetBinder::of(adoWorkOrders)
+                .writeFromWidget(ui->dtpActDateEnd, QStringLiteral("ActDateEnd"), dates.second);
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e.text());
+    }
+}
+
+void TFrmWorkOrderMaintain::btnCopyJobPlanClick()
+{
+    if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_SURECOPYJOBPLAN")))
+        return;
+    DatasetBinder::of(adoWorkOrders)
+        .writeFromWidget(ui->memJobActual, QStringLiteral("JobActual"),
+                         adoWorkOrders->value(QStringLiteral("JobPlanDesc")));
+}
+
+// ---------------------------------------------------------------- Assign To
+
+void TFrmWorkOrderMaintain::clearAssignInputs()
+{
+    ui->rcmbTechnician->setCurrentIndex(-1);
+    ui->rcmbTechnician->setEditText(QString());
+    ui->dtpAssignStart->setBlank();
+    ui->dtpAssignEnd->setBlank();
+}
+
+void TFrmWorkOrderMaintain::loadAssignments()
+{
+    m_shown.clear();
+    try {
+        m_shown = assignments(dm->adocon, workOrderNo());
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e.text());
+    }
+    showAssignments();
+}
+
+void TFrmWorkOrderMaintain::showAssignments()
+{
+    const QVector<Assignment> &rows = m_isNew ? m_pending : m_shown;
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    ui->tblAssignTo->setRowCount(rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        const Assignment &a = rows.at(r);
+        const QString cells[] = {a.employeeNo, a.employeeName, a.start.toString(format),
+                                 a.end.toString(format)};
+        for (int c = 0; c < 4; ++c)
+            ui->tblAssignTo->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+}
+
+void TFrmWorkOrderMaintain::btnAssignSaveClick()
+{
+    const int line = ui->rcmbTechnician->currentIndex();
+    Assignment a;
+    a.employeeNo = line >= 0 ? ui->rcmbTechnician->columnText(line, 0) : QString();
+    a.employeeName = line >= 0 ? ui->rcmbTechnician->columnText(line, 1) : QString();
+    a.start = ui->dtpAssignStart->dateTimeValue();
+    a.end = ui->dtpAssignEnd->dateTimeValue();
+    const Refusal r = assignmentRefusal(a.employeeNo, a.start, a.end);
+    if (!r.accepted()) {
+        ShowMessage->show(this, r.key, QMessageBox::Information);
+        QWidget *focus = r.field == QLatin1String("EmpNo")       ? static_cast<QWidget *>(ui->rcmbTechnician)
+                         : r.field == QLatin1String("StartDate") ? static_cast<QWidget *>(ui->dtpAssignStart)
+                                                                 : static_cast<QWidget *>(ui->dtpAssignEnd);
+        focus->setFocus();
+        return;
+    }
+    if (m_isNew) {
+        // Written with the order when it is saved.
+        m_pending.append(a);
+        showAssignments();
+    } else {
+        try {
+            insertAssignment(dm->adocon, workOrderNo(), a);
+        } catch (const DbError &e) {
+            ShowErrorAndRollback(e.text());
+            return;
+        }
+        loadAssignments();
+    }
+    clearAssignInputs();
+}
+
+void TFrmWorkOrderMaintain::btnAssignDeleteClick()
+{
+    const int row = ui->tblAssignTo->currentRow();
+    const QVector<Assignment> &rows = m_isNew ? m_pending : m_shown;
+    if (row < 0 || row >= rows.size()) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_SELECTRECORD"), QMessageBox::Information);
+        return;
+    }
+    if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_DELETEDATA")))
+        return;
+    if (m_isNew) {
+        m_pending.remove(row);
+        showAssignments();
+        return;
+    }
+    try {
+        deleteAssignment(dm->adocon, rows.at(row).id);
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e.text());
+        return;
+    }
+    loadAssignments();
+}
+
+void TFrmWorkOrderMaintain::btnViewWorkordersClick()
+{
+    const int line = ui->rcmbTechnician->currentIndex();
+    const QString employee = line >= 0 ? ui->rcmbTechnician->columnText(line, 0) : QString();
+    if (employee.isEmpty()) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_SELECTEMPLOYEETOVIEW"), QMessageBox::Information);
+        ui->rcmbTechnician->setFocus();
+        return;
+    }
+    FormRegistry::open(QStringLiteral("TFrmEmployeeWorkOrderList"), this,
+                       {{QStringLiteral("key"), employee}});
+}
+
+void TFrmWorkOrderMaintain::btnAssignSupplierClick()
+{
+    QString supplier;
+    FormRegistry::open(QStringLiteral("TFrmSupplierList"), this, {{QStringLiteral("pick"), true}},
+                       [&supplier](QDialog *d) { supplier = d->property("SupplierNo").toString(); });
+    if (!supplier.isEmpty())
+        DatasetBinder::of(adoWorkOrders)
+            .writeFromWidget(ui->edtSupplierNo, QStringLiteral("EmployeeID2"), supplier);
+}
+
+void TFrmWorkOrderMaintain::btnClearSupplierClick()
+{
+    if (!text("EmployeeID2").isEmpty())
+        DatasetBinder::of(adoWorkOrders)
+            .writeFromWidget(ui->edtSupplierNo, QStringLiteral("EmployeeID2"), QVariant());
+}
+
+// ---------------------------------------------------------------- other forms
+
+void TFrmWorkOrderMaintain::btnAssetTreeClick()
+{
+    QString asset;
+    FormRegistry::open(QStringLiteral("TFrmAssetTree"), this, {{QStringLiteral("mode"), 0}},
+                       [&asset](QDialog *d) { asset = d->property("SelectedAssetNo").toString(); });
+    if (asset.isEmpty())
+        return;
+    if (!adoWorkOrders->isEditing())
+        adoWorkOrders->edit();
+    adoWorkOrders->setValue(QStringLiteral("AssetNo"), asset);
+}
+
+void TFrmWorkOrderMaintain::btnAddLocationClick()
+{
+    FormRegistry::open(QStringLiteral("TFrmNewLocation"), this,
+                       {{QStringLiteral("key"), QStringLiteral("-1")}});
+    try {
+        fillLocations(true);
+    } catch (const DbError &) {
+    }
+}
+
+void TFrmWorkOrderMaintain::btnAddAssetClick()
+{
+    FormRegistry::open(QStringLiteral("TFrmAssetsMaintain"), this,
+                       {{QStringLiteral("key"), QStringLiteral("-1")}});
+    try {
+        fillAssets(text("LocationNo"));
+    } catch (const DbError &) {
+    }
+}
+
+void TFrmWorkOrderMaintain::btnAddEmployeeClick()
+{
+    FormRegistry::open(QStringLiteral("TFrmAddEmployee"), this,
+                       {{QStringLiteral("key"), QStringLiteral("-1")}});
+    try {
+        fillRequesters(true);
+        fillTechnicians();
+    } catch (const DbError &) {
+    }
+}
+
+void TFrmWorkOrderMaintain::btnEditAssetNotesClick()
+{
+    const QString asset = text("AssetNo");
+    if (asset.isEmpty())
+        return;
+    QVariant notes;
+    FormRegistry::open(QStringLiteral("TFrmAssetDescUpdate"), this, {{QStringLiteral("key"), asset}},
+                       [&notes](QDialog *d) { notes = d->property("NotesToTech"); });
+    if (notes.isValid())
+        ui->memAssetNotes->setPlainText(notes.toString());
+}
+
+void TFrmWorkOrderMaintain::btnEditLocationNotesClick()
+{
+    const QString location = text("LocationNo");
+    if (location.isEmpty())
+        return;
+    QVariant notes;
+    FormRegistry::open(QStringLiteral("TFrmLocationDescUpdate"), this, {{QStringLiteral("key"), location}},
+                       [&notes](QDialog *d) { notes = d->property("NotetoTech"); });
+    if (notes.isValid())
+        ui->memLocationNotes->setPlainText(notes.toString());
+}
+
+void TFrmWorkOrderMaintain::btnStatusHistoryClick()
+{
+    if (!m_isNew)
+        FormRegistry::open(QStringLiteral("TFrmWorkStatusAudit"), this,
+                           {{QStringLiteral("key"), workOrderNo()}});
+}
+
+void TFrmWorkOrderMaintain::btnMeterReadingClick()
+{
+    FormRegistry::open(QStringLiteral("TFrmPMMeterReadings"), this,
+                       {{QStringLiteral("key"), text("AssetNo")}, {QStringLiteral("mode"), 1}});
+}
+
+void TFrmWorkOrderMaintain::btnPrintWO1Click()
+{
+    FormRegistry::open(QStringLiteral("TFrmPrintPMList"), this,
+                       {{QStringLiteral("key"), workOrderNo()}, {QStringLiteral("mode"), 1}});
+}
+
+void TFrmWorkOrderMaintain::btnPrintWO2Click()
+{
+    FormRegistry::open(QStringLiteral("TFrmWorkOrdersPrint2"), this,
+                       {{QStringLiteral("key"), workOrderNo()}});
+}
+
+void TFrmWorkOrderMaintain::printJobSafety(const QString &report)
+{
+    FormRegistry::open(m_maintainTwin ? QStringLiteral("TFrmWorkOrderJobSafeyPrint_maintain")
+                                      : QStringLiteral("TFrmWorkOrderJobSafeyPrint"),
+                       this, {{QStringLiteral("key"), workOrderNo()}, {QStringLiteral("report"), report}});
+}
+
+// ---------------------------------------------------------------- registration
+// Arguments: "key", the order's number ("0000000000" for a new one); "view", true to only look at it.
+
+static const bool registeredWorkOrderMaintain = FormRegistry::add(
+    QStringLiteral("TFrmWorkOrderMaintain"), [](QWidget *parent, const QVariantMap &args) -> QDialog * {
+        return new TFrmWorkOrderMaintain(parent,
+                                         args.value(QStringLiteral("key"), newOrderPlaceholder()).toString(),
+                                         args.value(QStringLiteral("view")).toBool());
+    });
+static const bool registeredWorkOrderMaintainTwin =
+    FormRegistry::add(QStringLiteral("TFrmWorkOrderMaintain_Maintain"),
+                      [](QWidget *parent, const QVariantMap &args) -> QDialog * {
+                          return new TFrmWorkOrderMaintain_Maintain(
+                              parent, args.value(QStringLiteral("key"), newOrderPlaceholder()).toString(),
+                              args.value(QStringLiteral("view")).toBool());
+                      });
