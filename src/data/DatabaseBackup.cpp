@@ -11,13 +11,13 @@
 namespace DatabaseBackup
 {
 
-bool run(QSqlDatabase &db, const Dialect &dialect, const QString &databasePath, const QString &target,
-         QString *error)
+BackupResult run(QSqlDatabase &db, const Dialect &dialect, const QString &databasePath, const QString &target,
+                 const BackupProgress &progress, QString *error)
 {
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
-        return false;
+        return BackupResult::Failed;
     };
     if (target.trimmed().isEmpty())
         return fail(QStringLiteral("No file name was given."));
@@ -30,9 +30,14 @@ bool run(QSqlDatabase &db, const Dialect &dialect, const QString &databasePath, 
         (existing == current || existing == current + QStringLiteral("-wal") ||
          existing == current + QStringLiteral("-shm") || existing == current + QStringLiteral("-journal")))
         return fail(QStringLiteral("The backup cannot be written over the database in use."));
+    // Whatever lies beside the chosen name would be read with the new copy.
+    QString why;
+    if (!dialect.clearBackupTarget(targetInfo.absoluteFilePath(), &why))
+        return fail(why);
 
-    // The copy goes to a new file beside the target and takes the target's name only when complete,
-    // so a failure never leaves a half copy under the chosen name nor spoils an older backup.
+    // The copy goes to a new file beside the target and takes the target's name only when complete
+    // and checked, so a failure never leaves a half copy under the chosen name nor spoils an older
+    // backup.
     QTemporaryFile partial(
         targetInfo.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.partial").arg(targetInfo.fileName())));
     if (!partial.open())
@@ -40,14 +45,18 @@ bool run(QSqlDatabase &db, const Dialect &dialect, const QString &databasePath, 
     const QString partialPath = partial.fileName();
     partial.close();
 
-    QString why;
-    if (!dialect.backup(db, partialPath, &why))
+    const BackupResult copied = dialect.backup(db, partialPath, progress, &why);
+    if (copied == BackupResult::Cancelled)
+        return copied;
+    if (copied != BackupResult::Done)
         return fail(why.isEmpty() ? QStringLiteral("The database could not be copied.") : why);
+    if (!dialect.checkBackup(partialPath, &why))
+        return fail(QStringLiteral("The copy failed its check, so no backup was written: %1").arg(why));
     if (std::rename(QFile::encodeName(partialPath).constData(), QFile::encodeName(target).constData()) != 0)
         return fail(QStringLiteral("%1 cannot be written.").arg(target));
     partial.setAutoRemove(false);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return BackupResult::Done;
 }
 
 } // namespace DatabaseBackup

@@ -539,6 +539,7 @@ void Dataset::setFieldValue(DatasetField &f, const QVariant &v)
         throw DbError(QStringLiteral("%1: not in edit or insert state").arg(objectName()));
     if (f.m_lookup)
         throw DbError(QStringLiteral("%1: field %2 cannot be modified").arg(objectName(), f.m_name));
+    DatasetWriter::checkStorable(f.m_kind, v);
     const QVariant n = DatasetWriter::rowValue(f.m_kind, v);
     QVariant &slot = currentRow().values[f.m_column];
     if (DatasetWriter::sameValue(slot, n))
@@ -799,19 +800,18 @@ void Dataset::resync(int rowIndex)
         inner.chop(1);
     SqlStatement st(QStringLiteral("SELECT * FROM (%1) karv_row WHERE %2").arg(inner, where.sql));
     st.bindings = m_select.bindings + where.bindings;
-    QSqlQuery q;
-    try {
-        q = ::execStatement(m_db, st);
-    } catch (const DbError &) {
-        return;
-    }
-    if (!q.next())
-        return;
-    Row &r = m_rows[size_t(rowIndex)];
-    for (const auto &f : m_fields)
-        if (!f->m_lookup && f->m_column >= 0 && f->m_column < q.record().count())
-            r.values[f->m_column] = DatasetWriter::rowValue(f->m_kind, q.value(f->m_column));
-    r.original = r.values;
+    // Under a savepoint of the caller's transaction, if one is open: a re-read that fails must not
+    // take the saved row down with it.
+    TransactionGuard::tryOptional(m_db, [&] {
+        QSqlQuery q = ::execStatement(m_db, st);
+        if (!q.next())
+            return;
+        Row &r = m_rows[size_t(rowIndex)];
+        for (const auto &f : m_fields)
+            if (!f->m_lookup && f->m_column >= 0 && f->m_column < q.record().count())
+                r.values[f->m_column] = DatasetWriter::rowValue(f->m_kind, q.value(f->m_column));
+        r.original = r.values;
+    });
 }
 
 void Dataset::deleteRecord()

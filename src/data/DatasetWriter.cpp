@@ -8,6 +8,8 @@
 #include "data/YesNo.h"
 
 #include <QSqlQuery>
+#include <cmath>
+#include <limits>
 
 DatasetWriter::DatasetWriter(QSqlDatabase db, QString table, QVector<Column> columns, QVector<Column> keys,
                              QString owner)
@@ -108,6 +110,51 @@ SqlStatement DatasetWriter::keyCondition(const QVector<QVariant> &stored, const 
     }
     w.sql = parts.join(QStringLiteral(" AND "));
     return w;
+}
+
+void DatasetWriter::checkStorable(ColumnType kind, const QVariant &value)
+{
+    if (value.isNull())
+        return;
+    const auto outOfRange = [] {
+        return DbError::refused(QStringLiteral("MESSAGE_INPUT_OUTOFRANGE"),
+                                QStringLiteral("The number is out of the range the field can hold."));
+    };
+    switch (kind) {
+    case ColumnType::SmallInt: {
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        if (!ok || n < -32768 || n > 32767)
+            throw outOfRange();
+        break;
+    }
+    case ColumnType::Integer:
+    case ColumnType::AutoNumber: {
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+            throw outOfRange();
+        break;
+    }
+    case ColumnType::Money: {
+        const double v = value.toDouble();
+        if (!std::isfinite(v) || std::fabs(v) > Money::maxAmount)
+            throw outOfRange();
+        break;
+    }
+    case ColumnType::Double:
+        if (!std::isfinite(value.toDouble()))
+            throw outOfRange();
+        break;
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        if (value.toString().contains(QChar(0)))
+            throw DbError::refused(QStringLiteral("MESSAGE_INPUT_CONTROLCHARACTER"),
+                                   QStringLiteral("The text holds a NUL character, which cannot be stored."));
+        break;
+    default:
+        break;
+    }
 }
 
 QVariant DatasetWriter::rowValue(ColumnType kind, const QVariant &value)

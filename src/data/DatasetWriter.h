@@ -42,6 +42,10 @@ public:
     // A value as a row holds it, whatever the engine or the caller handed in: text (empty = null),
     // dates as QDateTime, yes/no as -1/0, whole numbers as qlonglong, money to four decimals.
     static QVariant rowValue(ColumnType kind, const QVariant &value);
+    // Refuses a value the column cannot hold on either engine (a number past the column's range, a
+    // text with a NUL character): throws DbError::refused with the message key. The same value is
+    // stored the same way on both engines or not at all.
+    static void checkStorable(ColumnType kind, const QVariant &value);
     // A row's value as a statement binds it (a typed null for an empty one).
     static QVariant boundValue(ColumnType kind, const QVariant &value);
     // Equal as a row holds them; null equals only null.

@@ -14,8 +14,18 @@ public:
     }
     explicit DbError(const QSqlError &error) : DbError(errorText(error), error) {}
 
+    // A value the database cannot hold, refused before it was sent: the message key says why in the
+    // user's words ("MESSAGE_INPUT_OUTOFRANGE"); text() says it in English for logs and tools.
+    static DbError refused(const QString &messageKey, const QString &text)
+    {
+        DbError e(text);
+        e.m_key = messageKey;
+        return e;
+    }
+
     const QString &text() const { return m_text; }
     const QSqlError &sqlError() const { return m_error; }
+    const QString &messageKey() const { return m_key; }
 
     static QString errorText(const QSqlError &error)
     {
@@ -26,4 +36,5 @@ public:
 private:
     QString m_text;
     QSqlError m_error;
+    QString m_key;
 };

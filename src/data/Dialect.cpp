@@ -3,12 +3,17 @@
 #include "data/DbError.h"
 #include "data/DbTime.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <algorithm>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace
 {
@@ -76,6 +81,97 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
+// ---------------------------------------------------------------- SQLite backup
+
+// A connection of its own, closed on every way out.
+struct SqliteHandle {
+    sqlite3 *h = nullptr;
+    SqliteHandle() = default;
+    SqliteHandle(const SqliteHandle &) = delete;
+    SqliteHandle &operator=(const SqliteHandle &) = delete;
+    ~SqliteHandle() { sqlite3_close(h); }
+};
+
+QString sqliteText(sqlite3 *h)
+{
+    return QString::fromUtf8(h ? sqlite3_errmsg(h) : sqlite3_errstr(SQLITE_NOMEM));
+}
+
+qint64 sqliteNumber(sqlite3 *h, const char *sql)
+{
+    sqlite3_stmt *q = nullptr;
+    qint64 value = 0;
+    if (sqlite3_prepare_v2(h, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+        value = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    return value;
+}
+
+BackupResult backupFailed(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return BackupResult::Failed;
+}
+
+// Called by SQLite every thousand steps of the copy: reports the bytes written so far, at most
+// ten times a second, and stops the copy when asked to.
+struct CopyWatch {
+    QString target;
+    const BackupProgress &progress;
+    qint64 total = 0;
+    bool stopped = false;
+    QElapsedTimer sinceReport{};
+
+    static int handler(void *self)
+    {
+        auto *w = static_cast<CopyWatch *>(self);
+        if (!w->progress)
+            return 0;
+        if (w->sinceReport.isValid() && w->sinceReport.elapsed() < 100)
+            return 0;
+        w->sinceReport.start();
+        w->stopped = !w->progress(std::min(QFileInfo(w->target).size(), w->total), w->total);
+        return w->stopped ? 1 : 0;
+    }
+};
+
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// The locks SQLite takes while a connection has a file open: on the -shm file of a database in WAL
+// mode, the lock slots and the byte every open connection holds; on the database file, the pending,
+// reserved and shared bytes from 1 GiB on.
+constexpr off_t kShmLocks = 120;
+constexpr off_t kShmLockBytes = 9;
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kFileLockBytes = 512;
+
+// Whether any process (this one included) holds a lock on the range: open file description locks
+// see the plain record locks SQLite takes. Never for the program's own database: closing the probe
+// would drop the locks this process holds on it.
+bool lockedByAnyone(const QString &path, off_t start, off_t length)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {
+    };
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
 class SqliteDialect : public Dialect
 {
 public:
@@ -134,7 +230,12 @@ public:
             if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
                 throw DbError(q.lastError());
         }
-        execOrThrow(db, QStringLiteral("PRAGMA busy_timeout = 5000"));
+        setLockWait(db, toolLockWaitMs);
+    }
+
+    void setLockWait(QSqlDatabase &db, int milliseconds) const override
+    {
+        execOrThrow(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds));
     }
 
     // AUTOINCREMENT keeps its counter past explicit values by itself.
@@ -152,6 +253,9 @@ public:
     {
         const int code = error.nativeErrorCode().toInt();
         const QString text = error.databaseText();
+        // Any kind of busy or locked (the extended codes keep the primary one in the low byte).
+        if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+            return DbErrorKind::Busy;
         switch (code) {
         case SQLITE_CONSTRAINT_FOREIGNKEY:
             return deleting ? DbErrorKind::ChildExists : DbErrorKind::ParentMissing;
@@ -170,6 +274,9 @@ public:
             return DbErrorKind::Duplicate;
         if (text.contains(QLatin1String("CHECK constraint failed: len_")))
             return DbErrorKind::TooLong;
+        if (text.contains(QLatin1String("database is locked")) ||
+            text.contains(QLatin1String("database table is locked")))
+            return DbErrorKind::Busy;
         return DbErrorKind::Other;
     }
 
@@ -180,33 +287,98 @@ public:
 
     void pinNow(QSqlDatabase &, const QDateTime &now) const override { pinnedSqliteNow() = now; }
 
-    bool backup(QSqlDatabase &db, const QString &targetPath, QString *error) const override
+    BackupResult backup(QSqlDatabase &db, const QString &targetPath, const BackupProgress &progress,
+                        QString *error) const override
     {
         sqlite3 *source = sqliteHandle(db);
-        sqlite3 *target = nullptr;
-        const QByteArray path = QFile::encodeName(targetPath);
-        int rc =
-            sqlite3_open_v2(path.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_backup *b = sqlite3_backup_init(target, "main", source, "main");
-            if (b) {
-                do {
-                    rc = sqlite3_backup_step(b, 1024);
-                    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                        sqlite3_sleep(50);
-                } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-                sqlite3_backup_finish(b);
-            }
-            rc = sqlite3_errcode(target);
+        if (!source)
+            return backupFailed(error, QStringLiteral("The SQLite driver gave no handle."));
+        // VACUUM refuses to run beside unfinished statements of the program's connection, so a file
+        // is read through a connection of its own (an in-memory database has no other).
+        SqliteHandle own;
+        sqlite3 *reader = source;
+        const char *file = sqlite3_db_filename(source, "main");
+        if (file && *file) {
+            if (sqlite3_open_v2(file, &own.h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                return backupFailed(error, sqliteText(own.h));
+            sqlite3_busy_timeout(own.h, 5000);
+            reader = own.h;
         }
-        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        CopyWatch watch{targetPath, progress};
+        watch.total =
+            sqliteNumber(reader, "PRAGMA page_size") *
+            (sqliteNumber(reader, "PRAGMA page_count") - sqliteNumber(reader, "PRAGMA freelist_count"));
+        // One read transaction: writers of other seats go on meanwhile and never restart it.
+        sqlite3_progress_handler(reader, 1000, &CopyWatch::handler, &watch);
+        sqlite3_stmt *vacuum = nullptr;
+        int rc = sqlite3_prepare_v2(reader, "VACUUM INTO ?1", -1, &vacuum, nullptr);
+        if (rc == SQLITE_OK) {
+            const QByteArray path = QFile::encodeName(targetPath);
+            sqlite3_bind_text(vacuum, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_step(vacuum);
+        }
+        const QString why = sqliteText(reader);
+        sqlite3_finalize(vacuum);
+        sqlite3_progress_handler(reader, 0, nullptr, nullptr);
+        if (watch.stopped)
+            return BackupResult::Cancelled;
+        if (rc != SQLITE_DONE)
+            return backupFailed(error, why);
+        // VACUUM INTO leaves the file to the system's cache; a backup belongs on the disk.
+        if (!syncFile(targetPath))
+            return backupFailed(error, QStringLiteral("%1 cannot be written to the disk.").arg(targetPath));
+        if (progress && !progress(watch.total, watch.total))
+            return BackupResult::Cancelled;
+        return BackupResult::Done;
+    }
+
+    bool clearBackupTarget(const QString &targetPath, QString *error) const override
+    {
+        const QStringList beside{targetPath + QStringLiteral("-wal"), targetPath + QStringLiteral("-shm"),
+                                 targetPath + QStringLiteral("-journal")};
+        if (std::none_of(beside.cbegin(), beside.cend(),
+                         [](const QString &f) { return QFileInfo::exists(f); }))
+            return true;
+        // A journal of a database that some connection holds open is no litter: that file is in use.
+        if (lockedByAnyone(beside.at(1), kShmLocks, kShmLockBytes) ||
+            lockedByAnyone(targetPath, kPendingByte, kFileLockBytes)) {
             if (error)
-                *error = QString::fromUtf8(target ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
-            sqlite3_close(target);
+                *error = QStringLiteral("%1 is a database in use; choose another name.").arg(targetPath);
             return false;
         }
-        sqlite3_close(target);
+        for (const QString &f : beside) {
+            if (QFileInfo::exists(f) && !QFile::remove(f)) {
+                if (error)
+                    *error = QStringLiteral("%1 lies beside the chosen name and cannot be removed.").arg(f);
+                return false;
+            }
+        }
         return true;
+    }
+
+    bool checkBackup(const QString &path, QString *error) const override
+    {
+        SqliteHandle copy;
+        QStringList findings;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &copy.h, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_stmt *check = nullptr;
+            int rc = sqlite3_prepare_v2(copy.h, "PRAGMA quick_check(5)", -1, &check, nullptr);
+            if (rc == SQLITE_OK)
+                while ((rc = sqlite3_step(check)) == SQLITE_ROW)
+                    findings << QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
+            sqlite3_finalize(check);
+            if (rc != SQLITE_DONE)
+                findings << sqliteText(copy.h);
+        } else {
+            findings << sqliteText(copy.h);
+        }
+        if (findings == QStringList{QStringLiteral("ok")})
+            return true;
+        if (error)
+            *error = findings.join(QStringLiteral("; "));
+        return false;
     }
 };
 
@@ -266,6 +438,12 @@ public:
     {
         execOrThrow(db, QStringLiteral("SET client_min_messages = warning"));
         execOrThrow(db, QStringLiteral("SET datestyle = 'ISO, YMD'"));
+        setLockWait(db, toolLockWaitMs);
+    }
+
+    void setLockWait(QSqlDatabase &db, int milliseconds) const override
+    {
+        execOrThrow(db, QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
     }
 
     void afterExplicitIds(QSqlDatabase &db, const QString &table, const QString &column) const override
@@ -310,6 +488,10 @@ public:
         if (state == QLatin1String("23514"))
             return error.databaseText().contains(QLatin1String("len_")) ? DbErrorKind::TooLong
                                                                         : DbErrorKind::Other;
+        if (state == QLatin1String("55P03")) // lock_not_available: lock_timeout ran out
+            return DbErrorKind::Busy;
+        if (state == QLatin1String("40P01") || state == QLatin1String("40001")) // deadlock, serialization
+            return DbErrorKind::Conflict;
         return DbErrorKind::Other;
     }
 
@@ -327,7 +509,8 @@ public:
             throw DbError(q.lastError());
     }
 
-    bool backup(QSqlDatabase &db, const QString &targetPath, QString *error) const override
+    BackupResult backup(QSqlDatabase &db, const QString &targetPath, const BackupProgress &progress,
+                        QString *error) const override
     {
         QProcess dump;
         QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--file"), targetPath};
@@ -346,14 +529,35 @@ public:
         if (program.isEmpty())
             program = QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump");
         dump.start(program, args);
-        if (!dump.waitForFinished(-1) || dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
-            if (error)
-                *error = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
-            if (error && error->isEmpty())
-                *error = dump.errorString();
-            return false;
+        dump.waitForStarted(-1);
+        // The dump's size is known only at its end: the progress tells the bytes written so far.
+        while (dump.state() != QProcess::NotRunning && !dump.waitForFinished(100)) {
+            if (progress && !progress(QFileInfo(targetPath).size(), 0)) {
+                dump.kill();
+                dump.waitForFinished(-1);
+                return BackupResult::Cancelled;
+            }
         }
-        return true;
+        if (dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0 ||
+            dump.error() == QProcess::FailedToStart) {
+            QString why = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
+            return backupFailed(error, why.isEmpty() ? dump.errorString() : why);
+        }
+        return BackupResult::Done;
+    }
+
+    // A dump file is read by pg_restore alone: nothing beside it matters.
+    bool clearBackupTarget(const QString &, QString *) const override { return true; }
+
+    // pg_dump reports its own failures; a file that does not even begin as a dump archive is refused.
+    bool checkBackup(const QString &path, QString *error) const override
+    {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP")
+            return true;
+        if (error)
+            *error = QStringLiteral("%1 is not a complete dump archive.").arg(path);
+        return false;
     }
 };
 

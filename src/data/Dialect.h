@@ -4,10 +4,18 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <functional>
 #include <memory>
 
-// What a failed write means for the user, whatever engine reported it.
-enum class DbErrorKind { ChildExists, Duplicate, ParentMissing, TooLong, Other };
+// What a failed write means for the user, whatever engine reported it. Busy: another seat held what
+// the statement needed for longer than the connection waits (lockWait). Conflict: two seats took the
+// same rows in opposite orders at the same moment and the engine gave up one of them.
+enum class DbErrorKind { ChildExists, Duplicate, ParentMissing, TooLong, Busy, Conflict, Other };
+
+// How a copy of the database ended.
+enum class BackupResult { Done, Failed, Cancelled };
+// Progress of a copy: bytes written so far of about `total`; returning false asks it to stop.
+using BackupProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Column kinds of the schema, mapped to each engine's types.
 enum class ColumnType { Text, Memo, Double, Money, Integer, SmallInt, YesNo, DateTime, AutoNumber };
@@ -36,8 +44,16 @@ public:
     virtual QStringList existingTables(const QSqlDatabase &db) const = 0;
     virtual QStringList existingViews(const QSqlDatabase &db) const = 0;
 
-    // Connection set-up: functions, pragmas, session settings. Throws DbError.
+    // Connection set-up: functions, pragmas, session settings, and toolLockWaitMs. Throws DbError.
     virtual void prepareConnection(QSqlDatabase &db) const = 0;
+
+    // How long a statement waits for what another seat holds (SQLite: the file, while another seat
+    // writes; PostgreSQL: a row or a series) before it fails as DbErrorKind::Busy. A tool gives up
+    // soon, so a script can say why and run again later; a seat where a person waits waits longer
+    // (seatLockWaitMs), so a save rides out another seat's short write instead of failing.
+    virtual void setLockWait(QSqlDatabase &db, int milliseconds) const = 0;
+    static constexpr int toolLockWaitMs = 5000;
+    static constexpr int seatLockWaitMs = 20000;
 
     // A writing transaction that serialises MAX + 1 numbering between seats.
     virtual QString beginWriteStatement() const = 0;
@@ -63,6 +79,16 @@ public:
     // Test seam for karv_now(): pins "now" for this connection (invalid = the real clock).
     virtual void pinNow(QSqlDatabase &db, const QDateTime &now) const = 0;
 
-    // Copies the open database to a file. Returns false with the reason on failure.
-    virtual bool backup(QSqlDatabase &db, const QString &targetPath, QString *error) const = 0;
+    // Copies the open database into `targetPath`, an empty file made for it, as one consistent
+    // snapshot however busy the other seats are. Reports its progress (done == total once the copy
+    // is complete; total 0 when unknown); a progress call that returns false stops it, and it
+    // returns Cancelled. Returns Failed with the reason otherwise.
+    virtual BackupResult backup(QSqlDatabase &db, const QString &targetPath, const BackupProgress &progress,
+                                QString *error) const = 0;
+    // Before a copy is written to `targetPath`: clears the files the engine would read beside it (a
+    // stale journal of an older file of that name), or returns false with the reason when they
+    // belong to a database in use.
+    virtual bool clearBackupTarget(const QString &targetPath, QString *error) const = 0;
+    // Whether a finished copy, opened on its own, is sound. Returns false with the reason.
+    virtual bool checkBackup(const QString &path, QString *error) const = 0;
 };

@@ -4,12 +4,16 @@
 #include <QVariant>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 // Fixed-point money and quantities with four decimals, so both engines and every sum agree.
 class Money
 {
 public:
     constexpr Money() = default;
+    // The largest amount held (whole units): four decimals in 64 bits. Larger amounts are refused at
+    // input (DatasetWriter::checkStorable, IsCurrencyText), never wrapped.
+    static constexpr double maxAmount = 922337203685477.0;
     static constexpr Money fromUnits(std::int64_t units) { return Money(units); }
     static Money fromDouble(double value) { return Money(std::llround(value * 10000.0)); }
     static Money fromVariant(const QVariant &v) { return v.isNull() ? Money() : fromDouble(v.toDouble()); }
@@ -36,8 +40,11 @@ public:
     // Product rounded half away from zero to four decimals.
     Money operator*(Money o) const;
     Money operator*(double factor) const { return fromDouble(toDouble() * factor); }
-    // Quotient rounded to four decimals; zero divisor gives zero.
-    Money operator/(Money o) const;
+    // Quotient rounded half away from zero to four decimals; none when the divisor is zero, so a
+    // division that cannot be done is never mistaken for a quotient of 0.
+    std::optional<Money> divided(Money divisor) const;
+    // Rounded half away from zero to `decimals` places (0 to 4): 6.1250 gives 6.13 at two.
+    Money rounded(int decimals) const;
     bool operator==(Money o) const { return m_units == o.m_units; }
     bool operator!=(Money o) const { return m_units != o.m_units; }
     bool operator<(Money o) const { return m_units < o.m_units; }

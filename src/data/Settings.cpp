@@ -1,5 +1,6 @@
 #include "data/Settings.h"
 
+#include "data/Cipher.h"
 #include "data/DbError.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace Settings
@@ -77,6 +79,11 @@ QString customIniPath()
 QString defaultDatabasePath()
 {
     return folder() + QStringLiteral("karv.db");
+}
+
+QByteArray unscramble(const QString &pass, const QString &cipherKey)
+{
+    return CipherDecodeHex(pass.toUtf8(), cipherKey.toUtf8());
 }
 
 Connection readConnection()
@@ -188,7 +195,10 @@ ConnectionOptions BuildConnectionString(const Settings::Connection &settings, co
 {
     ConnectionOptions o;
     o.driver = settings.isPostgres() ? QStringLiteral("postgres") : QStringLiteral("sqlite");
-    o.password = QString::fromLatin1(clearPassword); // the cipher works on 8-bit text
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    o.password = utf8.decode(clearPassword);
+    if (utf8.hasError())
+        o.password = QString::fromLatin1(clearPassword);
     if (o.isPostgres()) {
         o.database = settings.database;
         o.host = settings.host;

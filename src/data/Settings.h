@@ -48,6 +48,11 @@ struct Connection {
     bool isPostgres() const { return driver.compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0; }
 };
 
+// The clear password kept scrambled in "pass": the cipher works on the UTF-8 bytes of the password
+// and of the key, as karv-admin encode-password writes them. Throws Cipher::Error on a "pass" that
+// is not hex.
+QByteArray unscramble(const QString &pass, const QString &cipherKey);
+
 // Reads connection.ini (a missing file gives the defaults). Throws Settings::Error when the file
 // exists but cannot be read.
 Connection readConnection();
@@ -82,7 +87,8 @@ struct ConnectionOptions {
     QString describe() const;
 };
 
-// The one place the settings and the clear password become connection options.
+// The one place the settings and the clear password become connection options. The password is
+// UTF-8; bytes that are not (a password scrambled as 8-bit text elsewhere) are read as Latin-1.
 ConnectionOptions BuildConnectionString(const Settings::Connection &settings,
                                         const QByteArray &clearPassword);
 

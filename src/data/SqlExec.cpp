@@ -30,6 +30,11 @@ template <class Bind> QSqlQuery run(QSqlDatabase db, const QString &sql, bool fo
 
 QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool forwardOnly)
 {
+    // PostgreSQL text cannot hold NUL and SQLite would keep it: refused alike, before either sees it.
+    for (const auto &b : statement.bindings)
+        if (b.second.metaType().id() == QMetaType::QString && b.second.toString().contains(QChar(0)))
+            throw DbError::refused(QStringLiteral("MESSAGE_INPUT_CONTROLCHARACTER"),
+                                   QStringLiteral("The text holds a NUL character, which cannot be stored."));
     return run(db, statement.sql, forwardOnly, [&statement](QSqlQuery &q) {
         for (const auto &b : statement.bindings)
             q.bindValue(b.first, b.second);

@@ -8,6 +8,8 @@
 #include <QVariantList>
 
 // Runs a statement on a connection (forward-only by default). Throws DbError with the engine's text.
+// Inside a transaction a statement that fails fails the transaction, caught or not (its commit throws):
+// work whose failure the caller means to survive runs under TransactionGuard::trySavepoint.
 QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool forwardOnly = true);
 // First column of the first row, or a null value when there is no row.
 QVariant firstValue(QSqlDatabase db, const SqlStatement &statement);

@@ -19,3 +19,42 @@ SqlStatement inCondition(const QString &column, const QStringList &keys)
             QLatin1Char(')');
     return s;
 }
+
+namespace
+{
+QString escapedLike(const QString &text)
+{
+    QString p = text;
+    p.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    p.replace(QLatin1String("%"), QLatin1String("\\%"));
+    p.replace(QLatin1String("_"), QLatin1String("\\_"));
+    return p;
+}
+} // namespace
+
+QString containsPattern(const QString &text)
+{
+    return QLatin1Char('%') + escapedLike(text) + QLatin1Char('%');
+}
+
+QString startsWithPattern(const QString &text)
+{
+    return escapedLike(text) + QLatin1Char('%');
+}
+
+QString likeOperand(const QString &placeholder)
+{
+    return placeholder + QStringLiteral(" ESCAPE '\\'");
+}
+
+SqlStatement likeCondition(const QString &column, const QString &text)
+{
+    SqlStatement s;
+    if (text.isEmpty())
+        return s;
+    static std::atomic<int> calls{0};
+    const QString p = QStringLiteral(":like%1").arg(++calls);
+    s.sql = QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ") + likeOperand(p);
+    s.bind(p, containsPattern(text));
+    return s;
+}

@@ -38,3 +38,14 @@ struct SqlStatement {
 // " AND column IN (:p0,:p1,…)" with one bound value per key; an empty statement for no keys. The
 // placeholders are new for every call, so several conditions can go into one statement.
 SqlStatement inCondition(const QString &column, const QStringList &keys);
+
+// A LIKE pattern that takes %, _ and \ as themselves (to go with ESCAPE '\'), found anywhere in the
+// column's text: what a user types in a search box is searched for as typed, on both engines.
+QString containsPattern(const QString &text);
+// The same, found at the start of the column's text.
+QString startsWithPattern(const QString &text);
+// " AND column LIKE :p ESCAPE '\'" with the text found anywhere; an empty statement for empty text.
+// The placeholder is new for every call.
+SqlStatement likeCondition(const QString &column, const QString &text);
+// The text after LIKE: a placeholder and the escape clause.
+QString likeOperand(const QString &placeholder);

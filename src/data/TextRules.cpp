@@ -139,8 +139,7 @@ bool IsCurrencyText(const QString &text)
     double v = QLocale::system().toDouble(t, &ok);
     if (!ok)
         v = Money::fromText(t, &ok).toDouble();
-    // The range of a four-decimal fixed-point amount held in 64 bits.
-    return ok && std::isfinite(v) && std::fabs(v) <= 922337203685477.0;
+    return ok && std::isfinite(v) && std::fabs(v) <= Money::maxAmount;
 }
 
 QString ExcelColumnName(int column)

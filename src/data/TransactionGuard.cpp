@@ -9,14 +9,15 @@
 namespace
 {
 // What is open on each connection (by connection name): seats of a test, or a tool's second
-// connection, each keep their own.
+// connection, each keep their own. A connection is used only by the thread that opened it, so each
+// thread keeps the state of its own.
 struct Open {
     int transactions = 0;
     TransactionGuard *innermost = nullptr;
 };
 QHash<QString, Open> &openByConnection()
 {
-    static QHash<QString, Open> map;
+    thread_local QHash<QString, Open> map;
     return map;
 }
 Open &openOn(const QSqlDatabase &db)
@@ -53,14 +54,19 @@ TransactionGuard::~TransactionGuard()
 
 void TransactionGuard::freeFailedStatements()
 {
-    m_failed.clear();
+    m_failedStatements.clear();
 }
 
 void TransactionGuard::keepFailedStatement(const QSqlDatabase &db, std::unique_ptr<QSqlQuery> failed)
 {
     TransactionGuard *innermost = openOn(db).innermost;
-    if (innermost && innermost->m_open)
-        innermost->m_failed.push_back(std::move(failed));
+    if (!innermost || !innermost->m_open)
+        return;
+    if (!innermost->m_failed) {
+        innermost->m_failed = true;
+        innermost->m_failure = failed->lastError();
+    }
+    innermost->m_failedStatements.push_back(std::move(failed));
 }
 
 void TransactionGuard::exec(const QString &sql)
@@ -74,6 +80,14 @@ void TransactionGuard::commit()
 {
     if (!m_open)
         return;
+    if (m_failed) {
+        // Whoever caught the failure, the transaction did not do its work: nothing of it is kept.
+        const QSqlError failure = m_failure;
+        rollback();
+        throw DbError(QStringLiteral("Nothing was saved: a statement inside the transaction failed: ") +
+                          DbError::errorText(failure),
+                      failure);
+    }
     exec(QStringLiteral("COMMIT"));
     m_open = false;
     --openOn(m_db).transactions;
@@ -126,14 +140,37 @@ bool TransactionGuard::trySavepoint(const std::function<void()> &work)
 {
     const QString name = QStringLiteral("sp%1").arg(++m_savepoints);
     exec(QStringLiteral("SAVEPOINT ") + name);
+    const bool failedBefore = m_failed;
+    bool done = false;
     try {
         work();
-        exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        // A failure the work caught itself spoils the savepoint all the same.
+        done = m_failed == failedBefore;
+        if (done)
+            exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    } catch (const DbError &) {
+        done = false;
+    }
+    if (done)
+        return true;
+    exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+    exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    // What failed under the savepoint is undone with it.
+    m_failed = failedBefore;
+    if (!failedBefore)
+        m_failure = QSqlError();
+    freeFailedStatements();
+    return false;
+}
+
+bool TransactionGuard::tryOptional(const QSqlDatabase &db, const std::function<void()> &work)
+{
+    if (TransactionGuard *innermost = openOn(db).innermost; innermost && innermost->m_open)
+        return innermost->trySavepoint(work);
+    try {
+        work();
         return true;
     } catch (const DbError &) {
-        exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-        exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
-        freeFailedStatements();
         return false;
     }
 }

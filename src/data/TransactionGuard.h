@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -10,6 +11,11 @@ class QSqlQuery;
 
 // One writing transaction on a connection: begun on construction, rolled back on destruction
 // unless commit() ran (also when an exception passes). Never wait for the user while one is open.
+//
+// A statement that fails inside the transaction fails the whole transaction: commit() then rolls back
+// and throws, whoever caught the failure meanwhile (PostgreSQL would answer the COMMIT of such a
+// transaction with a silent ROLLBACK). Work whose failure the caller means to survive runs under
+// trySavepoint() or tryOptional().
 class TransactionGuard
 {
 public:
@@ -18,6 +24,7 @@ public:
     TransactionGuard(const TransactionGuard &) = delete;
     TransactionGuard &operator=(const TransactionGuard &) = delete;
 
+    // Throws DbError (after rolling back) when a statement failed inside the transaction.
     void commit();
     void rollback();
     bool isOpen() const { return m_open; }
@@ -28,6 +35,9 @@ public:
     // Runs work under a savepoint: a failure inside is undone and swallowed, the transaction goes on.
     // Returns false when the work failed.
     bool trySavepoint(const std::function<void()> &work);
+    // Work whose failure the caller ignores (a re-read for show): under a savepoint of the innermost
+    // open transaction of the connection, or alone when none is open. Returns false when it failed.
+    static bool tryOptional(const QSqlDatabase &db, const std::function<void()> &work);
 
     // Inserts a row under a MAX + 1 number: the counter is locked before `first` reads the highest
     // number, and a number taken anyway (a duplicate key) moves on to the following one, up to five
@@ -41,9 +51,9 @@ public:
     // Rolls back the innermost open guard's transaction on the connection now (an error is being
     // reported inside its scope).
     static void rollbackInnermost(const QSqlDatabase &db);
-    // Keeps a statement that failed inside the innermost open transaction of the connection until that
-    // transaction has ended: PostgreSQL refuses to free a statement inside a failed transaction. Freed
-    // at once when no transaction is open there.
+    // A statement failed on the connection: the innermost open transaction there is marked failed
+    // (its commit() will throw), and keeps the statement until it has ended, as PostgreSQL refuses to
+    // free a statement inside a failed transaction. Freed at once when no transaction is open there.
     static void keepFailedStatement(const QSqlDatabase &db, std::unique_ptr<QSqlQuery> failed);
 
 private:
@@ -52,6 +62,8 @@ private:
     QSqlDatabase m_db;
     bool m_open = false;
     int m_savepoints = 0;
+    bool m_failed = false;
+    QSqlError m_failure;                 // of the first statement that failed outside a savepoint
     TransactionGuard *m_outer = nullptr; // the guard open before this one on the same connection
-    std::vector<std::unique_ptr<QSqlQuery>> m_failed;
+    std::vector<std::unique_ptr<QSqlQuery>> m_failedStatements;
 };

@@ -1,5 +1,8 @@
 #include "framework/DatasetBinder.h"
 
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
+
 #include "data/Dataset.h"
 #include "data/TableCatalogue.h"
 #include "data/YesNo.h"
@@ -71,7 +74,7 @@ void DatasetBinder::showField(const DatasetField *f)
     m_showing = was;
 }
 
-bool DatasetBinder::writeFromWidget(QWidget *, const QString &fieldName, const QVariant &value)
+bool DatasetBinder::writeFromWidget(QWidget *widget, const QString &fieldName, const QVariant &value)
 {
     if (m_showing)
         return true;
@@ -85,7 +88,11 @@ bool DatasetBinder::writeFromWidget(QWidget *, const QString &fieldName, const Q
             f->setAsString(value.toString());
         else
             f->setValue(value);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // A value no column could hold is said at once; text that is not yet a value (a lone "-")
+        // just keeps the stored one.
+        if (!e.messageKey().isEmpty() && ShowMessage)
+            ShowMessage->show(widget ? widget->window() : nullptr, e.messageKey(), QMessageBox::Warning);
         return false;
     }
     return true;

@@ -111,6 +111,8 @@ void Tdm::attach(QSqlDatabase db)
     setSharedConnection(adocon);
     m_dialect = Dialect::forDatabase(adocon);
     m_dialect->prepareConnection(adocon);
+    // A person waits at this seat: a save waits out another seat's write a while before giving up.
+    m_dialect->setLockWait(adocon, Dialect::seatLockWaitMs);
     Schema::ensureCurrent(adocon, *m_dialect);
     adoTemp = QSqlQuery(adocon);
     adoExec = QSqlQuery(adocon);

@@ -56,6 +56,19 @@ void focusOn(DatasetField *f)
         w->setFocus();
 }
 
+// The message of a failure that is no fault of the record: another seat held what it needed.
+const char *heldByAnotherSeatKey(DbErrorKind kind)
+{
+    switch (kind) {
+    case DbErrorKind::Busy:
+        return "MESSAGE_DB_BUSY";
+    case DbErrorKind::Conflict:
+        return "MESSAGE_DB_CONFLICT";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 TFrmFrmAncestor::TFrmFrmAncestor(QWidget *parent) : QDialog(parent)
@@ -195,6 +208,10 @@ void TFrmFrmAncestor::HandlePostError(Dataset &D, const DbError &E, Dataset::Pos
     case DbErrorKind::ParentMissing:
         key = "MESSAGE_ERROR_DATAHASMAIN";
         break;
+    case DbErrorKind::Busy:
+    case DbErrorKind::Conflict:
+        key = heldByAnotherSeatKey(kind);
+        break;
     case DbErrorKind::TooLong:
     case DbErrorKind::Other:
         break;
@@ -222,6 +239,14 @@ void TFrmFrmAncestor::ShowErrorAndRollback(const QString &message)
         }
     }
     presenter().message(this, message, title("MESSAGE_ALL"), QMessageBox::Critical);
+}
+
+void TFrmFrmAncestor::ShowErrorAndRollback(const DbError &error)
+{
+    const char *held = nullptr;
+    if (dm && error.sqlError().type() != QSqlError::NoError)
+        held = heldByAnotherSeatKey(dm->dialect().classify(error.sqlError(), false));
+    ShowErrorAndRollback(held ? text(held) : userText(error));
 }
 
 void TFrmFrmAncestor::ClearInputs()

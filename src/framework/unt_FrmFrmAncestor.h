@@ -43,6 +43,9 @@ public:
     void attachPostError(Dataset *D);
     // Rolls back an open transaction, then shows the text as an error.
     void ShowErrorAndRollback(const QString &text);
+    // The same for a failure, in the user's words where there are some: a database held by another
+    // seat says so, not the engine's "database is locked".
+    void ShowErrorAndRollback(const DbError &error);
     // Empties date editors and edit boxes, unticks check lists.
     void ClearInputs();
     void ShowRecordCount(Dataset *D);

@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "framework/Presenter.h"
+#include "framework/unt_DataModule.h"
 
 #include <QSqlQuery>
 
@@ -70,4 +71,14 @@ bool TShowMessage::ask(QWidget *owner, const QString &key) const
 {
     return show(owner, key, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+QString userText(const DbError &error)
+{
+    if (!error.messageKey().isEmpty() && ShowMessage) {
+        const QString text = ShowMessage->MessageText(error.messageKey());
+        if (!text.isEmpty())
+            return text;
+    }
+    return error.text();
 }

@@ -36,3 +36,8 @@ private:
     QHash<QString, Row> m_rows; // by upper-cased key
     int m_language = 0;
 };
+
+class DbError;
+// What an error says to the user: a value refused before it reached the database in the user's words
+// (its message key), any other failure in the engine's own text.
+QString userText(const DbError &error);

@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "data/SqlExec.h"
 #include "data/TransactionGuard.h"
 #include "framework/BlankDateEdit.h"
 #include "framework/DatasetModel.h"
@@ -94,6 +95,8 @@ private slots:
     void keyExistsBindsItsCondition();
     void showErrorAndRollbackUndoesTheOpenTransaction_data() { TestDb::engineData(); }
     void showErrorAndRollbackUndoesTheOpenTransaction();
+    void aSaveKeptWaitingByAnotherSeatSaysTheDatabaseIsBusy_data() { TestDb::engineData(); }
+    void aSaveKeptWaitingByAnotherSeatSaysTheDatabaseIsBusy();
     void formShowFillsStatusPanels_data() { TestDb::engineData(); }
     void formShowFillsStatusPanels();
     void clearInputsEmptiesEditsDatesAndCheckLists();
@@ -315,6 +318,44 @@ void TestAncestor::showErrorAndRollbackUndoesTheOpenTransaction()
     QCOMPARE(rec.shown[0].text, QStringLiteral("it failed"));
     QCOMPARE(rec.shown[0].title, ShowMessage->MessageTitle(QStringLiteral("MESSAGE_ALL")));
     QCOMPARE(rec.shown[0].icon, QMessageBox::Critical);
+}
+
+void TestAncestor::aSaveKeptWaitingByAnotherSeatSaysTheDatabaseIsBusy()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2, true);
+    TestDb::insert(db, QStringLiteral("dict_department"), {{"DepartmentNo", "D1"}});
+    dm->dialect().setLockWait(dm->adocon, 200); // a seat of short patience, to keep the test short
+    RecordingPresenter rec;
+    TFrmDemo form;
+    {
+        QSqlDatabase other = TestDb::openAnotherSeat(db, QStringLiteral("writing_seat"));
+        TransactionGuard running(other);
+        execStatement(other, SqlStatement("UPDATE dict_department SET DepartmentDescription = 'theirs' "
+                                          "WHERE DepartmentNo = 'D1'"));
+        // A record saved meanwhile: the engine's words, then what they mean.
+        form.adoDepartments->edit();
+        form.adoDepartments->setValue(QStringLiteral("DepartmentDescription"), QStringLiteral("mine"));
+        QCOMPARE(form.SaveRecord(form.adoDepartments), -1);
+        QCOMPARE(rec.shown.size(), 2);
+        QCOMPARE(rec.shown[1].text, msg("MESSAGE_DB_BUSY"));
+        form.adoDepartments->cancel();
+        // An operation that fails the same way says so in the user's words alone.
+        rec.clear();
+        try {
+            TransactionGuard tx(dm->adocon);
+            execStatement(dm->adocon, SqlStatement("UPDATE dict_department SET DepartmentDescription = "
+                                                   "'mine' WHERE DepartmentNo = 'D1'"));
+            tx.commit();
+        } catch (const DbError &e) {
+            form.ShowErrorAndRollback(e);
+        }
+        QCOMPARE(rec.texts(), QStringList{msg("MESSAGE_DB_BUSY")});
+        running.commit();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writing_seat"));
+    QCOMPARE(TestDb::scalar(db, "SELECT DepartmentDescription FROM dict_department").toString(),
+             QStringLiteral("theirs"));
 }
 
 void TestAncestor::formShowFillsStatusPanels()

@@ -1,6 +1,7 @@
 #include "data/Dataset.h"
 #include "data/DbTime.h"
 #include "data/SharedConnection.h"
+#include "data/TransactionGuard.h"
 #include "support/TestDb.h"
 
 #include <QSignalSpy>
@@ -31,6 +32,8 @@ private slots:
     void pendingChildRowsAreWrittenWithTheParent();
     void failedParentWritesNoChildAndKeepsThemPending_data() { TestDb::engineData(); }
     void failedParentWritesNoChildAndKeepsThemPending();
+    void postInsideATransactionSurvivesAFailedReRead_data() { TestDb::engineData(); }
+    void postInsideATransactionSurvivesAFailedReRead();
 
 private:
     static int count(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
@@ -390,6 +393,31 @@ void TestDataset::failedParentWritesNoChildAndKeepsThemPending()
     QVERIFY(header.post());
     QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees WHERE EmployeeNO = 'Q1' AND DepartmentNo = 'QB'"),
              1);
+}
+
+void TestDataset::postInsideATransactionSurvivesAFailedReRead()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::create(engine);
+    TestDb::insert(db, QStringLiteral("dict_department"),
+                   {{"DepartmentNo", "D1"}, {"DepartmentDescription", "Mech"}});
+    Dataset ds(QStringLiteral("adoDepartments"), db);
+    ds.setTable(QStringLiteral("dict_department"));
+    // A shown column that fails to compute (an integer overflow on both engines) once the row says
+    // "boom": the re-read after the save fails, the save itself does not.
+    ds.setSelect(SqlStatement("SELECT d.*, CASE WHEN d.DepartmentDescription = 'boom' "
+                              "THEN abs(-9223372036854775807 + length(d.DepartmentDescription) - 5) "
+                              "ELSE 0 END AS shown FROM dict_department d"));
+    ds.open();
+    {
+        TransactionGuard tx(db);
+        ds.edit();
+        ds.setValue(QStringLiteral("DepartmentDescription"), QStringLiteral("boom"));
+        QVERIFY(ds.post());
+        tx.commit();
+    }
+    QCOMPARE(TestDb::scalar(db, "SELECT DepartmentDescription FROM dict_department").toString(),
+             QStringLiteral("boom"));
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

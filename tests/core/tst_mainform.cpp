@@ -4,6 +4,8 @@
 #include "data/DatabaseBackup.h"
 #include "data/DbTime.h"
 #include "data/PasswordHash.h"
+#include "data/Settings.h"
+#include "data/schema/NewDatabase.h"
 #include "framework/FormRegistry.h"
 #include "framework/RColComboBox.h"
 #include "framework/unt_DataModule.h"
@@ -19,12 +21,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <sqlite3.h>
+#include <thread>
 
 using FormDriver::msg;
 
@@ -79,6 +85,91 @@ QLabel *statusLabel(const TFrmMain &form, const char *name)
     return form.statusBar()->findChild<QLabel *>(QLatin1String(name));
 }
 
+// A karv database in a file, open as the program opens it (WAL mode), with `rows` rows of 4 KB more
+// so that its copy runs through many pages.
+QSqlDatabase fileDatabase(const QString &path, const QString &connection, int rows)
+{
+    NewDatabase::createSqlite(path, QStringLiteral("pw"));
+    ConnectionOptions o;
+    o.driver = QStringLiteral("sqlite");
+    o.database = path;
+    QSqlDatabase db = openConnection(o, connection);
+    Dialect::forDatabase(db)->prepareConnection(db);
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("CREATE TABLE filler (x BLOB)"));
+    q.prepare(QStringLiteral("INSERT INTO filler (x) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                             "FROM n WHERE i < :rows) SELECT randomblob(4000) FROM n"));
+    q.bindValue(QStringLiteral(":rows"), rows);
+    if (!q.exec())
+        qWarning() << q.lastError().text();
+    return db;
+}
+
+// A SQLite connection of another program, by the library's own calls.
+struct RawSqlite {
+    sqlite3 *h = nullptr;
+    explicit RawSqlite(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr);
+        sqlite3_busy_timeout(h, 5000);
+    }
+    ~RawSqlite() { sqlite3_close(h); }
+    bool exec(const char *sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+};
+
+// What a copy says of itself, opened on its own: "ok" when sound.
+QString quickCheck(const QString &path)
+{
+    sqlite3 *h = nullptr;
+    QString result;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *q = nullptr;
+        if (sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+        sqlite3_finalize(q);
+    }
+    if (result.isEmpty())
+        result = QString::fromUtf8(sqlite3_errmsg(h));
+    sqlite3_close(h);
+    return result;
+}
+
+qint64 rowsIn(const QString &path, const char *sql)
+{
+    RawSqlite copy(path);
+    sqlite3_stmt *q = nullptr;
+    qint64 n = -1;
+    if (sqlite3_prepare_v2(copy.h, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+        n = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    return n;
+}
+
+const QFileDevice::Permissions kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
 } // namespace
 
 class TestMainForm : public QObject
@@ -109,6 +200,11 @@ private slots:
     void backupCopiesTheOpenDatabase();
     void backupFailureLeavesDatabaseAndTargetAlone_data() { TestDb::engineData(); }
     void backupFailureLeavesDatabaseAndTargetAlone();
+    void backupFinishesWhileAnotherSeatWrites();
+    void backupClearsStaleJournalsButNotThoseOfADatabaseInUse();
+    void backupCancelledOrSpoiledLeavesNoFile_data();
+    void backupCancelledOrSpoiledLeavesNoFile();
+    void backupCancelOnTheProgressDialogWritesNothing();
     void helpOpensTheManualAndLabelThreeFollowsTheSetting_data() { TestDb::engineData(); }
     void helpOpensTheManualAndLabelThreeFollowsTheSetting();
     void meterReminderOnlyWithRightFourAndMetersDue_data();
@@ -393,11 +489,177 @@ void TestMainForm::backupFailureLeavesDatabaseAndTargetAlone()
         f.write("the database in use");
     }
     QString why;
-    QVERIFY(!DatabaseBackup::run(db, dm->dialect(), inUse, inUse, &why));
+    QCOMPARE(DatabaseBackup::run(db, dm->dialect(), inUse, inUse, {}, &why), BackupResult::Failed);
     QVERIFY(!why.isEmpty());
     QFile f(inUse);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("the database in use"));
+}
+
+// The tests below are SQLite's: they are about the database file, its journals and the seats that
+// write the same file (a server's seats never share a file; pg_dump reads one snapshot by itself).
+
+void TestMainForm::backupFinishesWhileAnotherSeatWrites()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("karv.db"));
+    const QString target = dir.filePath(QStringLiteral("copy.db"));
+    QSqlDatabase db = fileDatabase(path, QStringLiteral("busySeat"), 3000); // about 12 MB
+    const int before = TestDb::count(db, QStringLiteral("SELECT COUNT(*) FROM filler"));
+
+    // Another seat commits as fast as it can for at most eight seconds.
+    std::atomic<bool> stop{false}, gaveUp{false};
+    std::atomic<int> commits{0};
+    std::thread seat([&] {
+        RawSqlite other(path);
+        QElapsedTimer t;
+        t.start();
+        while (!stop) {
+            if (t.elapsed() > 8000) {
+                gaveUp = true;
+                break;
+            }
+            if (other.exec("INSERT INTO filler (x) VALUES (randomblob(100))"))
+                ++commits;
+        }
+    });
+    while (commits < 5 && !gaveUp)
+        QThread::msleep(1);
+    QString why;
+    QElapsedTimer took;
+    took.start();
+    const BackupResult result =
+        DatabaseBackup::run(db, *Dialect::forDatabase(db), path, target, BackupProgress(), &why);
+    const bool seatWasWriting = !gaveUp;
+    stop = true;
+    seat.join();
+    QVERIFY2(result == BackupResult::Done, qPrintable(why));
+    QVERIFY2(
+        seatWasWriting,
+        qPrintable(QStringLiteral("the copy took %1 ms, until the other seat stopped").arg(took.elapsed())));
+    QCOMPARE(quickCheck(target), QStringLiteral("ok"));
+    QVERIFY(rowsIn(target, "SELECT COUNT(*) FROM filler") >= before);
+    QCOMPARE(QFileInfo(target).permissions() & kGroupOrOthers, QFileDevice::Permissions());
+    db.close();
+}
+
+void TestMainForm::backupClearsStaleJournalsButNotThoseOfADatabaseInUse()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("karv.db"));
+    QSqlDatabase db = fileDatabase(path, QStringLiteral("staleSource"), 0);
+    const auto dialect = Dialect::forDatabase(db);
+    const qint64 employees = rowsIn(path, "SELECT COUNT(*) FROM base_employees");
+
+    // An older file of the chosen name whose program was killed: its journal was never folded in.
+    const QString target = dir.filePath(QStringLiteral("copy.db"));
+    {
+        const QString older = dir.filePath(QStringLiteral("older.db"));
+        RawSqlite other(older);
+        QVERIFY(other.exec("PRAGMA journal_mode = WAL") && other.exec("PRAGMA wal_autocheckpoint = 0") &&
+                other.exec("CREATE TABLE recipes (name TEXT)") &&
+                other.exec("INSERT INTO recipes (name) VALUES ('soup')"));
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QVERIFY(QFile::copy(older + QLatin1String(suffix), target + QLatin1String(suffix)));
+    }
+    QString why;
+    QCOMPARE(DatabaseBackup::run(db, *dialect, path, target, {}, &why), BackupResult::Done);
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral("-wal")));
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral("-shm")));
+    QCOMPARE(rowsIn(target, "SELECT COUNT(*) FROM base_employees"), employees);
+    QCOMPARE(rowsIn(target, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'recipes'"), 0);
+
+    // A database that a program holds open is no litter: refused, and left as it is.
+    const QString live = dir.filePath(QStringLiteral("live.db"));
+    RawSqlite inUse(live);
+    QVERIFY(inUse.exec("PRAGMA journal_mode = WAL") && inUse.exec("CREATE TABLE recipes (name TEXT)"));
+    const QByteArray liveBefore = contentOf(live);
+    QCOMPARE(DatabaseBackup::run(db, *dialect, path, live, {}, &why), BackupResult::Failed);
+    QVERIFY2(why.contains(QStringLiteral("in use")), qPrintable(why));
+    QVERIFY(QFileInfo::exists(live + QStringLiteral("-wal")));
+    QCOMPARE(contentOf(live), liveBefore);
+    db.close();
+}
+
+void TestMainForm::backupCancelledOrSpoiledLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("spoil");
+    QTest::newRow("cancelled at its first report") << false;
+    QTest::newRow("spoiled before its check") << true;
+}
+
+void TestMainForm::backupCancelledOrSpoiledLeavesNoFile()
+{
+    QFETCH(bool, spoil);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("karv.db"));
+    QSqlDatabase db = fileDatabase(path, QStringLiteral("spoiledSource"), 500);
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("copy.db"));
+    writeFile(target, "an older backup");
+
+    int reports = 0;
+    const BackupProgress progress = [&](qint64 done, qint64 total) {
+        ++reports;
+        if (!spoil)
+            return false;
+        // Complete: the copy is garbled past its first page before it is checked.
+        if (done == total && total > 0) {
+            const QStringList partial =
+                QDir(out.path()).entryList({QStringLiteral(".copy.db.*")}, QDir::Files | QDir::Hidden);
+            if (partial.size() == 1) {
+                QFile f(out.filePath(partial.first()));
+                if (f.open(QIODevice::ReadWrite) && f.seek(4096))
+                    f.write(QByteArray(int(f.size()) - 4096, '\x5a'));
+            }
+        }
+        return true;
+    };
+    QString why;
+    const BackupResult result =
+        DatabaseBackup::run(db, *Dialect::forDatabase(db), path, target, progress, &why);
+    QVERIFY(reports > 0);
+    if (spoil) {
+        QCOMPARE(result, BackupResult::Failed);
+        QVERIFY2(why.contains(QStringLiteral("check")), qPrintable(why));
+    } else {
+        QCOMPARE(result, BackupResult::Cancelled);
+    }
+    QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("copy.db")});
+    QCOMPARE(contentOf(target), QByteArray("an older backup"));
+    db.close();
+}
+
+void TestMainForm::backupCancelOnTheProgressDialogWritesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("karv.db"));
+    fileDatabase(path, QStringLiteral("cancelSource"), 500).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("cancelSource"));
+    ConnectionOptions o;
+    o.driver = QStringLiteral("sqlite");
+    o.database = path;
+    TestDb::destroyDataModule();
+    dm = new Tdm;
+    dm->connectTo(o);
+    DatabasePath = path;
+
+    RecordingPresenter p;
+    TFrmMain form;
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("copy.db"));
+    p.fileNames = {target};
+    bool pressed = false;
+    QTimer::singleShot(0, &form, [&form, &pressed] {
+        if (auto *d = form.findChild<QProgressDialog *>(QStringLiteral("dlgBackupProgress"))) {
+            d->cancel();
+            pressed = true;
+        }
+    });
+    form.sbBackupClick();
+    QVERIFY(pressed);
+    QVERIFY(p.shown.isEmpty()); // the user stopped it: nothing to say
+    QVERIFY(filesIn(out.path()).isEmpty());
 }
 
 void TestMainForm::helpOpensTheManualAndLabelThreeFollowsTheSetting()

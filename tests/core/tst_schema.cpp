@@ -7,9 +7,12 @@
 #include "data/schema/Schema.h"
 #include "support/TestDb.h"
 
+#include <QMutex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 
 namespace
 {
@@ -109,6 +112,12 @@ private slots:
     void failedStatementInsideATransactionIsFreedAfterItEnds();
     void transactionStateIsPerConnection_data() { TestDb::engineData(); }
     void transactionStateIsPerConnection();
+    void aFailureCaughtInsideATransactionFailsItsCommit_data() { TestDb::engineData(); }
+    void aFailureCaughtInsideATransactionFailsItsCommit();
+    void seatsOpeningTogetherAfterNewReferenceDataAddItOnce_data() { TestDb::engineData(); }
+    void seatsOpeningTogetherAfterNewReferenceDataAddItOnce();
+    void aSeatKeptWaitingByAnotherSeatsWriteIsToldItIsBusy_data() { TestDb::engineData(); }
+    void aSeatKeptWaitingByAnotherSeatsWriteIsToldItIsBusy();
     void stockBalanceIsReceiptsReturnsAdjustmentsLessIssues_data() { TestDb::engineData(); }
     void stockBalanceIsReceiptsReturnsAdjustmentsLessIssues();
     void workOrderCostViewsTotalLabourPartsAndDirectCharges_data() { TestDb::engineData(); }
@@ -385,6 +394,131 @@ void TestSchema::transactionStateIsPerConnection()
     }
     QVERIFY(!TransactionGuard::anyOpen(a));
     QCOMPARE(TestDb::count(a, "SELECT COUNT(*) FROM dict_location WHERE LocationNo = 'L9'"), 1);
+}
+
+void TestSchema::aFailureCaughtInsideATransactionFailsItsCommit()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = m_db = TestDb::create(engine);
+    const SqlStatement add("INSERT INTO dict_location (LocationNo) VALUES ('L1')");
+    const SqlStatement failing("SELECT * FROM no_such_table");
+    {
+        TransactionGuard tx(db);
+        execStatement(db, add);
+        try {
+            execStatement(db, failing);
+        } catch (const DbError &) {
+            // caught and gone on, as a re-read for show might
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+        QVERIFY(!tx.isOpen());
+    }
+    QVERIFY(!TransactionGuard::anyOpen(db));
+    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM dict_location"), 0);
+
+    // Caught under a savepoint, or inside work that returns as if nothing happened: only that work is
+    // undone, and the commit keeps the rest.
+    {
+        TransactionGuard tx(db);
+        execStatement(db, add);
+        QVERIFY(!TransactionGuard::tryOptional(db, [&] { execStatement(db, failing); }));
+        QVERIFY(!tx.trySavepoint([&] {
+            execStatement(db, SqlStatement("INSERT INTO dict_location (LocationNo) VALUES ('L2')"));
+            try {
+                execStatement(db, failing);
+            } catch (const DbError &) {
+            }
+        }));
+        tx.commit();
+    }
+    QCOMPARE(TestDb::column(db, SqlStatement("SELECT LocationNo FROM dict_location")), QStringList{"L1"});
+}
+
+void TestSchema::seatsOpeningTogetherAfterNewReferenceDataAddItOnce()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = m_db = TestDb::createShared(engine);
+    const int messages = TestDb::count(db, "SELECT COUNT(*) FROM sys_multiMessage");
+    const int captions = TestDb::count(db, "SELECT COUNT(*) FROM sys_NormalControlLanguage");
+    // As after a new program with new messages and captions: the marker differs, rows are missing.
+    exec(db, "UPDATE karv_schema SET reference_hash = 'an older program'");
+    exec(db, "DELETE FROM sys_multiMessage WHERE MsgNO LIKE 'MESSAGE_PMGEN%'");
+    exec(db, "DELETE FROM sys_NormalControlLanguage WHERE FromName = 'FrmPMGeneration'");
+    QVERIFY(TestDb::count(db, "SELECT COUNT(*) FROM sys_multiMessage") < messages);
+
+    const int seats = 6;
+    std::atomic<int> ready{0};
+    QStringList errors;
+    QMutex lock;
+    QVector<QThread *> threads;
+    for (int i = 0; i < seats; ++i) {
+        threads << QThread::create([&, i] {
+            const QString name = QStringLiteral("seat%1").arg(i);
+            try {
+                QSqlDatabase seat;
+                {
+                    QMutexLocker opening(&lock); // the first connection is asked its schema, one at a time
+                    seat = TestDb::openAnotherSeat(db, name);
+                }
+                ++ready;
+                while (ready < seats)
+                    QThread::yieldCurrentThread();
+                Schema::ensureCurrent(seat, *Dialect::forDatabase(seat));
+            } catch (const DbError &e) {
+                QMutexLocker l(&lock);
+                errors << e.text();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        threads.last()->start();
+    }
+    for (QThread *t : threads) {
+        QVERIFY(t->wait(30000));
+        delete t;
+    }
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM sys_multiMessage"), messages);
+    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM sys_NormalControlLanguage"), captions);
+    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM karv_schema WHERE reference_hash = 'an older program'"),
+             0);
+}
+
+void TestSchema::aSeatKeptWaitingByAnotherSeatsWriteIsToldItIsBusy()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = m_db = TestDb::createShared(engine);
+    const auto dialect = Dialect::forDatabase(db);
+    dialect->setLockWait(db, 200);
+    const QString series = QStringLiteral("base_workorders.WorkorderNo");
+    const SqlStatement add("INSERT INTO dict_location (LocationNo) VALUES (:n)");
+    auto write = [&](QSqlDatabase seat, const QString &location) {
+        TransactionGuard tx(seat);
+        tx.lockCounter(series);
+        execStatement(seat, SqlStatement(add).bind(QStringLiteral(":n"), location));
+        tx.commit();
+    };
+    DbErrorKind kind = DbErrorKind::Other;
+    {
+        QSqlDatabase other = TestDb::openAnotherSeat(db, QStringLiteral("writing_seat"));
+        {
+            // The other seat writes and holds the work orders' series, as a PM generation does.
+            TransactionGuard running(other);
+            running.lockCounter(series);
+            execStatement(other, SqlStatement(add).bind(QStringLiteral(":n"), QStringLiteral("L1")));
+            try {
+                write(db, QStringLiteral("L2"));
+            } catch (const DbError &e) {
+                kind = dialect->classify(e.sqlError(), false);
+            }
+            running.commit();
+        }
+        // Once it has finished, the seat writes.
+        write(db, QStringLiteral("L3"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writing_seat"));
+    QCOMPARE(kind, DbErrorKind::Busy);
+    QCOMPARE(TestDb::column(db, SqlStatement("SELECT LocationNo FROM dict_location ORDER BY LocationNo")),
+             (QStringList{"L1", "L3"}));
 }
 
 void TestSchema::stockBalanceIsReceiptsReturnsAdjustmentsLessIssues()

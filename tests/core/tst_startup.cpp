@@ -58,6 +58,7 @@ private slots:
     void dialogConnectSuccessWritesPath();
     void dialogCloseAndEscapeGiveTwo();
     void dialogConnectsToServerWithoutStoringPassword();
+    void wideServerPasswordConnectsFromIniAndDialog();
     void dialogNewDatabaseAsksPasswordTwice();
     void newDatabaseRefusesExistingFile();
     void customNamesAreRememberedOnlyInAnExistingFile();
@@ -415,6 +416,47 @@ void TestStartup::dialogConnectsToServerWithoutStoringPassword()
             QVERIFY2(ini.value(key).toString() != o.value("password"), qPrintable(key));
 }
 
+void TestStartup::wideServerPasswordConnectsFromIniAndDialog()
+{
+    if (qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
+        QSKIP("KARV_TEST_PG is not set");
+    // A role whose password is not ASCII, with the rights of the test's own role on its karv schema.
+    const QSqlDatabase made = TestDb::create("postgres", "startupwide");
+    const auto o = TestDb::pgOptions();
+    const QString password = QString::fromUtf8("pässwörd密码");
+    const QString role = QString("karv_pw_start_%1").arg(QCoreApplication::applicationPid());
+    QSqlQuery q(made);
+    q.exec("SET client_min_messages TO warning");
+    q.exec(QString("DROP ROLE IF EXISTS %1").arg(role));
+    if (!q.exec(QString("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, password)))
+        QSKIP("the test server's role may not create roles (ALTER ROLE … CREATEROLE)");
+    const auto dropRole = qScopeGuard([&] {
+        delete dm;
+        dm = new Tdm;
+        QSqlQuery(made).exec(QString("DROP ROLE %1").arg(role));
+        qunsetenv("PGOPTIONS");
+    });
+    QVERIFY(q.exec(QString("GRANT %1 TO %2").arg(o.value("user"), role)));
+    qputenv("PGOPTIONS", "-c search_path=t_startupwide,public");
+
+    // Scrambled in connection.ini, as karv-admin encode-password writes it.
+    writeIni(QString("[connection]\ndriver=postgres\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\npass=%5\n")
+                 .arg(o.value("host"), o.value("port"), o.value("dbname"), role,
+                      QString::fromLatin1(CipherEncodeHex(password.toUtf8(), "48260"))));
+    dm->DataModuleCreate();
+    QVERIFY2(dm->isConnected(), qPrintable(m_presenter->texts().join("; ")));
+
+    // Typed in the connection dialog.
+    delete dm;
+    dm = new Tdm;
+    TFrmDBConnect f(dm);
+    f.findChild<QLineEdit *>("edtPassword")->setText(password);
+    f.findChild<QPushButton *>("btnConnect")->click();
+    QVERIFY2(m_presenter->shown.isEmpty(), qPrintable(m_presenter->texts().join("; ")));
+    QCOMPARE(f.result(), 1);
+    QVERIFY(dm->isConnected());
+}
+
 void TestStartup::dialogNewDatabaseAsksPasswordTwice()
 {
     writeIni("[connection]\nlag=2\n");
@@ -442,6 +484,9 @@ void TestStartup::dialogNewDatabaseAsksPasswordTwice()
     QVERIFY2(m_presenter->shown.isEmpty(), qPrintable(m_presenter->texts().join("; ")));
     QCOMPARE(f.edtdbpath()->text(), path + ".db");
     QVERIFY(!QFile::exists(path + ".db.partial"));
+    // It holds the administrator's password hash: the user's alone.
+    QCOMPARE(QFileInfo(path + ".db").permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     // The new file connects, and its administrator has the password given.
     f.ScrambledPassword = QString();

@@ -118,17 +118,17 @@ void TestEmployee::listSearchesByEachFilter_data()
             QTest::addColumn<QStringList>("found");
         },
         [](const TestDb::EngineRow &row) {
-            auto found = [&row](const char *tag, QStringList filters, int category, QStringList found) {
+            auto add = [&row](const char *tag, QStringList filters, int category, QStringList found) {
                 row(tag) << filters << category << found;
             };
-            found("number, any case", {"t00", "", "", ""}, 0, {"T001", "T002"});
-            found("part of a name", {"", "zha", "", ""}, 0, {"R001", "T001"});
-            found("designation", {"", "", "fitter", ""}, 0, {"T001"});
-            found("department", {"", "", "", "produc"}, 0, {"R001"});
-            found("third category", {"", "", "", ""}, 3, {"C001"});
-            found("first category", {"", "", "", ""}, 1, {"T001", "T002"});
-            found("filters together", {"", "", "", "maint"}, 2, {});
-            found("quote in a filter", {"", "o'brien", "", ""}, 0, {});
+            add("number, any case", {"t00", "", "", ""}, 0, {"T001", "T002"});
+            add("part of a name", {"", "zha", "", ""}, 0, {"R001", "T001"});
+            add("designation", {"", "", "fitter", ""}, 0, {"T001"});
+            add("department", {"", "", "", "produc"}, 0, {"R001"});
+            add("third category", {"", "", "", ""}, 3, {"C001"});
+            add("first category", {"", "", "", ""}, 1, {"T001", "T002"});
+            add("filters together", {"", "", "", "maint"}, 2, {});
+            add("quote in a filter", {"", "o'brien", "", ""}, 0, {});
         });
 }
 

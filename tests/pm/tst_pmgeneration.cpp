@@ -1,11 +1,11 @@
-#include "framework/BlankDateEdit.h"
 #include "data/DbTime.h"
+#include "framework/BlankDateEdit.h"
 #include "framework/unt_DataModule.h"
 #include "framework/unt_ShowMessage.h"
-#include "pm/rules/PMGeneration.h"
-#include "pm/rules/PMScheduleRules.h"
 #include "pm/forms/unt_FrmPMGeneration.h"
 #include "pm/forms/unt_FrmPreventiveMaintenance.h"
+#include "pm/rules/PMGeneration.h"
+#include "pm/rules/PMScheduleRules.h"
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
@@ -129,6 +129,8 @@ private slots:
     void checksFindMissingObjects();
     void formPreviewsGeneratesAndFixesTheNextRange_data() { engineRows(); }
     void formPreviewsGeneratesAndFixesTheNextRange();
+    void aRunThatHoldsTheDatabaseLongIsAskedAboutFirst_data() { engineRows(); }
+    void aRunThatHoldsTheDatabaseLongIsAskedAboutFirst();
 };
 
 // ------------------------------------------------------------------ the pass in memory
@@ -485,6 +487,46 @@ void TestPmGeneration::formPreviewsGeneratesAndFixesTheNextRange()
     rec.dialogNames.clear();
     click(&form, "btnPrint");
     QCOMPARE(rec.dialogNames.size() + rec.shown.size(), 2);
+}
+
+void TestPmGeneration::aRunThatHoldsTheDatabaseLongIsAskedAboutFirst()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
+    plant(db);
+    CurrentUser.EmployeeNO = QStringLiteral("E1");
+    RecordingPresenter rec;
+    TFrmPMGeneration form;
+    form.show();
+    child<BlankDateEdit>(&form, "dtpDate1")->setDateValue(d(2027, 3, 1));
+    child<BlankDateEdit>(&form, "dtpDate2")->setDateValue(d(2027, 3, 31));
+    click(&form, "BitBtn1");
+    QVERIFY(rec.shown.isEmpty());
+    // A preview of a wide range over many schedules: its 7 occurrences, 3,000 times over.
+    TestDb::scalar(db,
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+                   "INSERT INTO PM_pmGenTemp (PMNo, PMName, AssetNo, PhyLocationNo, ChecklistNo, "
+                   "TargetStartdate, TypePMgen, TypePM) "
+                   "SELECT g.PMNo, g.PMName, g.AssetNo, g.PhyLocationNo, g.ChecklistNo, g.TargetStartdate, "
+                   "g.TypePMgen, g.TypePM FROM PM_pmGenTemp g CROSS JOIN n");
+    const QString occurrences = QStringLiteral("21000");
+    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM PM_pmGenTemp"), occurrences.toInt());
+
+    // Asked before anything starts; "No" leaves everything as it was.
+    rec.answers << QMessageBox::No;
+    click(&form, "btnOpen");
+    QCOMPARE(rec.texts(), QStringList{msg("MESSAGE_PMGEN_LONGRUN") + occurrences});
+    QCOMPARE(rec.shown[0].icon, QMessageBox::Warning);
+    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM base_workorders"), 0);
+    QVERIFY(!PmGeneration::lastRun(db).exists());
+
+    // "Yes" goes on to the usual question.
+    rec.clear();
+    rec.answers << QMessageBox::Yes << QMessageBox::No;
+    click(&form, "btnOpen");
+    QCOMPARE(rec.texts(), (QStringList{msg("MESSAGE_PMGEN_LONGRUN") + occurrences,
+                                       msg("MESSAGE_SURETOPROCED") + QStringLiteral("2027-03-31")}));
+    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM base_workorders"), 0);
 }
 
 QTEST_MAIN(TestPmGeneration)

@@ -8,10 +8,10 @@
 namespace TestDb
 {
 
-QSqlDatabase createDataModule(const QString &engine, int language)
+QSqlDatabase createDataModule(const QString &engine, int language, bool shared)
 {
     destroyDataModule();
-    QSqlDatabase db = create(engine);
+    QSqlDatabase db = shared ? createShared(engine) : create(engine);
     dm = new Tdm;
     dm->attach(db);
     ShowMessage->SetLanguage(language);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
@@ -99,6 +100,10 @@ QSqlDatabase openAnotherSeat(QSqlDatabase db, const QString &connectionName)
     QSqlDatabase other = QSqlDatabase::cloneDatabase(db, connectionName);
     if (!other.open())
         throw DbError(other.lastError());
+    if (db.driverName() != QLatin1String("QPSQL")) {
+        Dialect::forDatabase(other)->prepareConnection(other);
+        return other;
+    }
     QSqlQuery path(db);
     if (!path.exec(QStringLiteral("SHOW search_path")) || !path.next())
         throw DbError(path.lastError());
@@ -113,6 +118,24 @@ QSqlDatabase create(const QString &engine, const QString &connectionName)
 {
     PasswordHash::useMinimalCostForTests();
     QSqlDatabase db = openEmpty(engine, connectionName);
+    auto dialect = Dialect::forDatabase(db);
+    dialect->prepareConnection(db);
+    Schema::createDatabase(db, *dialect, QString::fromLatin1(adminPassword()));
+    return db;
+}
+
+QSqlDatabase createShared(const QString &engine)
+{
+    if (engine == QLatin1String("postgres"))
+        return create(engine);
+    static QTemporaryDir folder;
+    PasswordHash::useMinimalCostForTests();
+    const QString name =
+        QStringLiteral("shared%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_counter);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(folder.filePath(name + QStringLiteral(".db")));
+    if (!db.open())
+        throw DbError(db.lastError());
     auto dialect = Dialect::forDatabase(db);
     dialect->prepareConnection(db);
     Schema::createDatabase(db, *dialect, QString::fromLatin1(adminPassword()));

@@ -41,16 +41,22 @@ QMap<QString, QString> pgOptions();
 // connection works in a schema of its own, dropped first, so every call starts from nothing.
 QSqlDatabase openEmpty(const QString &engine, const QString &connectionName = QString());
 
-// A second connection to the same PostgreSQL database and schema as `db` (another seat), for tests
-// of what two seats do at once. Not for SQLite in memory, which no other connection can reach.
+// A second connection to the same database (and PostgreSQL schema) as `db` (another seat), for tests
+// of what two seats do at once. Not for SQLite in memory, which no other connection can reach: see
+// createShared.
 QSqlDatabase openAnotherSeat(QSqlDatabase db, const QString &connectionName);
+
+// create() in a database other seats can reach: PostgreSQL as create(); SQLite in a file of a folder
+// that lives until the test ends.
+QSqlDatabase createShared(const QString &engine);
 
 // openEmpty plus the whole schema and reference data, administrator password "admin-test".
 QSqlDatabase create(const QString &engine, const QString &connectionName = QString());
 
 // Creates the data module `dm` over a fresh database of the engine (replacing any previous one),
-// with the message service in the given language. Returns the connection.
-QSqlDatabase createDataModule(const QString &engine, int language = 2);
+// with the message service in the given language. Returns the connection. `shared`: in a database
+// other seats can reach (createShared).
+QSqlDatabase createDataModule(const QString &engine, int language = 2, bool shared = false);
 void destroyDataModule();
 
 // Inserts a row from column/value pairs; throws DbError on failure.

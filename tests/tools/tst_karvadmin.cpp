@@ -1,13 +1,20 @@
 #include "data/Cipher.h"
 #include "data/PasswordHash.h"
+#include "data/Settings.h"
+#include "data/schema/NewDatabase.h"
 #include "support/AdminTool.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+#include <csignal>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -35,6 +42,62 @@ bool oneLine(const QByteArray &err)
     return err.startsWith("karv-admin: ") && err.count('\n') == 1;
 }
 
+bool ownerOnly(const QString &path)
+{
+    struct stat st {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 0777) == 0600;
+}
+
+// Starts the tool and kills it (as kill -9 or a power cut would, without a chance to clean
+// up) once `begun` says its work is under way. False when it ended before that.
+bool killHalfWay(const QStringList &args, const QByteArray &input, const QProcessEnvironment &env,
+                 const std::function<bool()> &begun)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KARV_ADMIN), args);
+    if (!p.waitForStarted())
+        return false;
+    p.write(input);
+    p.closeWriteChannel();
+    QElapsedTimer t;
+    t.start();
+    while (p.state() == QProcess::Running && t.elapsed() < 60000) {
+        if (begun()) {
+            ::kill(pid_t(p.processId()), SIGKILL);
+            p.waitForFinished();
+            return true;
+        }
+        p.waitForFinished(5);
+    }
+    p.waitForFinished();
+    return false;
+}
+
+// A login role of the test server with the given password, dropped again (after the schema it worked in).
+struct ServerRole {
+    QSqlDatabase admin;
+    QString name = QStringLiteral("karv_pw_%1").arg(QCoreApplication::applicationPid());
+    bool made = false;
+    ServerRole(QSqlDatabase db, const QString &password) : admin(db)
+    {
+        QSqlQuery q(admin);
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        q.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name));
+        // The password is the test's own constant: no quote in it.
+        made = q.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(name, password));
+    }
+    ~ServerRole()
+    {
+        QSqlQuery q(admin);
+        if (made)
+            q.exec(QStringLiteral("DROP ROLE %1").arg(name));
+    }
+};
+
+const char *const kWidePassword = "pässwörd密码";
+
 } // namespace
 
 class TestKarvAdmin : public QObject
@@ -54,6 +117,12 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void createsOnPostgres();
+    void leftoversOfAKilledRunAreClearedByTheNext();
+    void filesHoldingPasswordHashesAreOwnerOnly();
+    void unfinishedServerDatabaseIsRedoneOnlyWithForce();
+    void widePasswordsRoundTripThroughConnectionIni_data();
+    void widePasswordsRoundTripThroughConnectionIni();
+    void widePasswordsReachTheServer();
 
 private:
     QTemporaryDir m_dir;
@@ -247,6 +316,7 @@ void TestKarvAdmin::usageErrors()
     const Run help = admin({"--help"});
     QCOMPARE(help.code, 0);
     QVERIFY(help.out.contains("create-db"));
+    QVERIFY(help.out.contains("--force"));
 }
 
 void TestKarvAdmin::createsOnPostgres()
@@ -283,6 +353,200 @@ void TestKarvAdmin::createsOnPostgres()
     QVERIFY(wrong.code > 0);
     QVERIFY2(oneLine(wrong.err) && wrong.err.contains("password"), wrong.err.constData());
     QVERIFY(!wrong.err.contains("certainly-wrong"));
+
+    QVERIFY(q.exec(QString("DROP SCHEMA %1 CASCADE").arg(schema)));
+}
+
+void TestKarvAdmin::leftoversOfAKilledRunAreClearedByTheNext()
+{
+    const QString path = m_dir.filePath("killed.db");
+    const QString partial = path + ".partial";
+    // A run stopped half way: its file (and the administrator's password hash in it) stays behind.
+    QVERIFY(killHalfWay({"create-db", "--demo", path}, "pw\n", QProcessEnvironment::systemEnvironment(),
+                        [&] { return QFileInfo(partial).size() > 0; }));
+    QVERIFY(QFile::exists(partial));
+    QVERIFY(!QFile::exists(path));
+    // And litter of any age beside it.
+    for (const char *suffix : {"-wal", "-shm"}) {
+        QFile f(partial + suffix);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("stale");
+    }
+
+    const Run r = admin({"create-db", path}, "pw2\n");
+    QVERIFY2(r.code == 0, r.err.constData());
+    QCOMPARE(QDir(m_dir.path()).entryList({"killed.db*"}, QDir::Files), QStringList{"killed.db"});
+    QVERIFY(PasswordHash::verify(
+        scalar(openFile(path), "SELECT Password FROM base_employees WHERE EmployeeNO = 'admin'").toString(),
+        "pw2"));
+
+    // A partial file that a run still works on is not litter: refused, and left to that run.
+    const QString busy = m_dir.filePath("busy.db");
+    QFile held(busy + ".partial");
+    QVERIFY(held.open(QIODevice::WriteOnly));
+    held.write("being built");
+    held.flush();
+    QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+    const Run refused = admin({"create-db", busy}, "pw\n");
+    QCOMPARE(refused.code, 3);
+    QVERIFY2(oneLine(refused.err) && refused.err.contains("another run"), refused.err.constData());
+    QVERIFY(!QFile::exists(busy));
+    held.close();
+    QFile left(busy + ".partial");
+    QVERIFY(left.open(QIODevice::ReadOnly));
+    QCOMPARE(left.readAll(), QByteArray("being built"));
+}
+
+void TestKarvAdmin::filesHoldingPasswordHashesAreOwnerOnly()
+{
+    const mode_t before = ::umask(022);
+    // The tool's file.
+    const QString made = m_dir.filePath("made.db");
+    const Run r = admin({"create-db", made}, "pw\n");
+    QVERIFY2(r.code == 0, r.err.constData());
+    QVERIFY(ownerOnly(made));
+
+    // The file while it is built, and its journal, also when a stale one was readable by all.
+    const QString path = m_dir.filePath("built.db");
+    QFile stale(path + ".partial");
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    QVERIFY(stale.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::ReadOther));
+    QStringList whileBuilt;
+    NewDatabase::createSqlite(path, "pw", [&](QSqlDatabase db) {
+        QSqlQuery(db).exec("CREATE TABLE scratch (x)"); // so that the journal exists
+        for (const char *suffix : {"", "-wal"})
+            if (!ownerOnly(db.databaseName() + suffix))
+                whileBuilt << db.databaseName() + suffix;
+    });
+    ::umask(before);
+    QVERIFY2(whileBuilt.isEmpty(), qPrintable(whileBuilt.join(", ")));
+    QVERIFY(ownerOnly(path));
+}
+
+void TestKarvAdmin::unfinishedServerDatabaseIsRedoneOnlyWithForce()
+{
+    if (qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
+        QSKIP("KARV_TEST_PG is not set");
+    const QString schema = QStringLiteral("t_redo_%1").arg(QCoreApplication::applicationPid());
+    QSqlDatabase db = AdminTool::server("pgredo");
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    QVERIFY(AdminTool::freshSchema(db, schema));
+    const QProcessEnvironment env = AdminTool::serverEnvironment(schema);
+    const QStringList server = AdminTool::serverArguments();
+    auto has = [&](const QString &sql) {
+        return q.exec(sql.arg(schema)) && q.next() && q.value(0).toInt() > 0;
+    };
+    const QString schemaMade("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1' AND "
+                             "table_name = 'karv_schema'");
+    const QString plantIn("SELECT COUNT(*) FROM %1.base_workorders");
+
+    // A plant generation stopped while its rows go in: the schema is there, the plant is not.
+    QVERIFY(killHalfWay(QStringList{"generate-plant", "--scale", "0.05"} + server, "pw\n", env,
+                        [&] { return has(schemaMade); }));
+    QVERIFY(!has(plantIn));
+
+    // Refused with the way out, until the server has let go of the stopped run.
+    Run again;
+    QElapsedTimer t;
+    t.start();
+    do {
+        again = admin(QStringList{"create-db"} + server, "pw\n", env);
+    } while (again.err.contains("another run") && t.elapsed() < 10000 && (QThread::msleep(100), true));
+    QCOMPARE(again.code, 3);
+    QVERIFY2(oneLine(again.err) && again.err.contains("--force"), again.err.constData());
+
+    // --force starts over.
+    const Run redone = admin(QStringList{"create-db", "--force"} + server, "pw2\n", env);
+    QVERIFY2(redone.code == 0, redone.err.constData());
+    QVERIFY(!has(QStringLiteral("SELECT COUNT(*) FROM information_schema.views WHERE table_schema = '%1' AND "
+                                "table_name = 'karv_unfinished'")));
+    QVERIFY(!has(plantIn));
+    const QString adminHash =
+        QStringLiteral("SELECT Password FROM %1.base_employees WHERE EmployeeNO = 'admin'");
+    QVERIFY(q.exec(adminHash.arg(schema)) && q.next());
+    QVERIFY(PasswordHash::verify(q.value(0).toString(), "pw2"));
+
+    // A finished database is never emptied, --force or not.
+    const Run finished =
+        admin(QStringList{"generate-plant", "--force", "--scale", "0.001"} + server, "pw3\n", env);
+    QCOMPARE(finished.code, 3);
+    QVERIFY2(finished.err.contains("already holds a karv database"), finished.err.constData());
+    QVERIFY(q.exec(adminHash.arg(schema)) && q.next());
+    QVERIFY(PasswordHash::verify(q.value(0).toString(), "pw2"));
+
+    QVERIFY(q.exec(QString("DROP SCHEMA %1 CASCADE").arg(schema)));
+}
+
+void TestKarvAdmin::widePasswordsRoundTripThroughConnectionIni_data()
+{
+    QTest::addColumn<QByteArray>("clear"); // as typed into encode-password
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("password"); // what reaches the server
+    QTest::newRow("UTF-8") << QByteArray(kWidePassword) << QString() << QString::fromUtf8(kWidePassword);
+    QTest::newRow("UTF-8 with its own key")
+        << QByteArray(kWidePassword) << QString::fromUtf8("schlüssel") << QString::fromUtf8(kWidePassword);
+    // A password scrambled as 8-bit text elsewhere keeps working.
+    QTest::newRow("8-bit text") << QByteArray("p\xe4ss") << QString() << QString::fromUtf8("päss");
+}
+
+void TestKarvAdmin::widePasswordsRoundTripThroughConnectionIni()
+{
+    QFETCH(QByteArray, clear);
+    QFETCH(QString, key);
+    QFETCH(QString, password);
+    const QStringList keyArgs = key.isEmpty() ? QStringList() : QStringList{"--key", key};
+    const Run enc = admin(QStringList{"encode-password"} + keyArgs, clear + "\n");
+    QCOMPARE(enc.code, 0);
+
+    QTemporaryDir home;
+    qputenv("KARV_HOME", home.path().toUtf8());
+    QFile ini(Settings::connectionIniPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[connection]\ndriver=postgres\ndatabase=karv\npass=" + enc.out.trimmed() + "\n" +
+              (key.isEmpty() ? QByteArray() : "cipherkey=" + key.toUtf8() + "\n"));
+    ini.close();
+    const Settings::Connection c = Settings::readConnection();
+    qunsetenv("KARV_HOME");
+    QCOMPARE(BuildConnectionString(c, Settings::unscramble(c.pass, c.cipherKey)).password, password);
+
+    const Run dec = admin(QStringList{"decode-password"} + keyArgs, enc.out);
+    QCOMPARE(dec.out, clear + "\n");
+}
+
+void TestKarvAdmin::widePasswordsReachTheServer()
+{
+    if (qEnvironmentVariableIsEmpty("KARV_TEST_PG"))
+        QSKIP("KARV_TEST_PG is not set");
+    const QString schema = QStringLiteral("t_widepw_%1").arg(QCoreApplication::applicationPid());
+    QSqlDatabase db = AdminTool::server("pgwide");
+    QVERIFY(db.open());
+    const QString password = QString::fromUtf8(kWidePassword);
+    ServerRole role(db, password);
+    if (!role.made)
+        QSKIP("the test server's role may not create roles (ALTER ROLE … CREATEROLE)");
+    QSqlQuery q(db);
+    QVERIFY(AdminTool::freshSchema(db, schema));
+    QVERIFY(q.exec(QString("GRANT ALL ON SCHEMA %1 TO %2").arg(schema, role.name)));
+
+    QStringList server = AdminTool::serverArguments();
+    server[server.indexOf("--user") + 1] = role.name;
+    // The password in the environment: the new database is made as that role.
+    QProcessEnvironment env = AdminTool::serverEnvironment(schema);
+    env.insert("PGPASSWORD", password);
+    const Run made = admin(QStringList{"create-db"} + server, "pw\n", env);
+    QVERIFY2(made.code == 0, made.err.constData());
+    // The password in a file.
+    QFile file(m_dir.filePath("server-password"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(password.toUtf8() + "\n");
+    file.close();
+    env.remove("PGPASSWORD");
+    const Run upgraded =
+        admin(QStringList{"upgrade-db"} + server + QStringList{"--password-file", file.fileName()}, {}, env);
+    QVERIFY2(upgraded.code == 0 && upgraded.out.contains("up to date"), upgraded.err.constData());
 
     QVERIFY(q.exec(QString("DROP SCHEMA %1 CASCADE").arg(schema)));
 }

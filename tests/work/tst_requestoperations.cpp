@@ -4,7 +4,10 @@
 #include "support/TestDb.h"
 #include "work/rules/WorkRequestRules.h"
 
+#include <QMutex>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 
 using namespace WorkRequestRules;
 
@@ -13,9 +16,9 @@ namespace
 
 const QDateTime kNow(QDate(2026, 3, 10), QTime(9, 30));
 
-QSqlDatabase fixture(const QString &engine)
+QSqlDatabase fixture(const QString &engine, bool shared = false)
 {
-    QSqlDatabase db = TestDb::create(engine);
+    QSqlDatabase db = shared ? TestDb::createShared(engine) : TestDb::create(engine);
     TestDb::insert(db, "base_employees", {{"EmployeeNO", "R1"}, {"FirstName", "Requester"}});
     TestDb::insert(db, "base_employees", {{"EmployeeNO", "T1"}, {"FirstName", "Planner"}});
     return db;
@@ -69,6 +72,8 @@ private slots:
     void conversionTakesTheUnsavedEditsIntoTheOrder();
     void requestTakenMeanwhileIsNotConvertedNorEdited_data() { TestDb::engineData(); }
     void requestTakenMeanwhileIsNotConvertedNorEdited();
+    void convertingAndCancellingAtOnceOneWinsTheOtherFindsItHandled_data() { TestDb::engineData(); }
+    void convertingAndCancellingAtOnceOneWinsTheOtherFindsItHandled();
 };
 
 void TestRequestOperations::newRequestTakesNextNumber()
@@ -167,6 +172,69 @@ void TestRequestOperations::requestTakenMeanwhileIsNotConvertedNorEdited()
     QCOMPARE(
         TestDb::scalar(db, "SELECT RequestStatus FROM wo_WORequest WHERE RequestNo = '0000000006'").toInt(),
         int(StatusNew));
+}
+
+void TestRequestOperations::convertingAndCancellingAtOnceOneWinsTheOtherFindsItHandled()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = fixture(engine, true);
+    struct Outcome {
+        bool won = false;
+        QString error;
+    };
+    // Two seats, each writing the form's unsaved edit first and slow to go on after it, as over a
+    // network; a few rounds, so each has its turn at being first.
+    for (int round = 1; round <= 4; ++round) {
+        const QString no = QStringLiteral("%1").arg(round, 10, 10, QLatin1Char('0'));
+        addRequest(db, no, StatusNew);
+        Outcome converting, cancelling;
+        std::atomic<int> ready{0};
+        QMutex opening;
+        auto seat = [&](const QString &name, Outcome &out, const std::function<bool(QSqlDatabase)> &act) {
+            return QThread::create([&, name, act] {
+                try {
+                    QSqlDatabase s;
+                    {
+                        QMutexLocker l(&opening);
+                        s = TestDb::openAnotherSeat(db, name);
+                    }
+                    ++ready;
+                    while (ready < 2)
+                        QThread::yieldCurrentThread();
+                    out.won = act(s);
+                } catch (const DbError &e) {
+                    out.error = e.text();
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+        };
+        auto slowEdit = [no](QSqlDatabase s) {
+            return [s, no] {
+                editProblem(s, no)();
+                QThread::msleep(100);
+            };
+        };
+        QThread *a = seat(QStringLiteral("converting"), converting, [&](QSqlDatabase s) {
+            return ConvertRequest(s, no, "T1", kNow, slowEdit(s)).done;
+        });
+        QThread *b = seat(QStringLiteral("cancelling"), cancelling, [&](QSqlDatabase s) {
+            return CancelRequest(s, Cancellation{no, "T1", QDate(2026, 3, 11), "Duplicate"}, slowEdit(s));
+        });
+        a->start();
+        b->start();
+        const bool finished = a->wait(30000) && b->wait(30000);
+        delete a;
+        delete b;
+        QVERIFY(finished);
+        QVERIFY2(converting.error.isEmpty(), qPrintable(converting.error));
+        QVERIFY2(cancelling.error.isEmpty(), qPrintable(cancelling.error));
+        QVERIFY(converting.won != cancelling.won);
+        const QVariantMap key{{":no", no}};
+        QCOMPARE(TestDb::count(db, "SELECT RequestStatus FROM wo_WORequest WHERE RequestNo = :no", key),
+                 converting.won ? int(StatusConverted) : int(StatusCancelled));
+        QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM base_workorders WHERE RequestNo = :no", key),
+                 converting.won ? 1 : 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRequestOperations)

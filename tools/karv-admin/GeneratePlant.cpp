@@ -39,6 +39,7 @@ const char *const kUsage =
     "  karv-admin generate-plant [SIZES] [--seed N] [--admin-password-file F] PATH\n"
     "  karv-admin generate-plant [SIZES] [--seed N] [--admin-password-file F]\n"
     "                            --postgres --host H --port P --database D --user U [--password-file F]\n"
+    "                            [--force]\n"
     "\n"
     "Makes a new database (as create-db does) and fills it with a large generated plant for the\n"
     "benchmarks. SIZES (defaults in brackets):\n"
@@ -49,7 +50,11 @@ const char *const kUsage =
     "years up to today with their status history; schedules are of all five kinds, with tasks,\n"
     "task steps and extra tasks. The same --seed (default 1) gives the same plant.\n"
     "The administrator password is the first line of --admin-password-file or of standard input.\n"
-    "The PostgreSQL database must be empty; its password comes from PGPASSWORD or --password-file.\n";
+    "The PostgreSQL database must be empty; its password comes from PGPASSWORD or --password-file.\n"
+    "One whose making never finished (a generate-plant or create-db that was stopped) is refused;\n"
+    "--force drops the tables karv made there and starts over. A finished karv database is never\n"
+    "emptied.\n"
+    "Exit status: 0 done, 1 database error, 2 usage, 3 refused.\n";
 
 struct UsageError {
     QString text;
@@ -1251,6 +1256,7 @@ struct Options {
     PlantSize size;
     quint64 seed = 1;
     bool postgres = false;
+    bool force = false; // empty a server database whose making never finished
     ConnectionOptions connection;
     QString adminPasswordFile;
 };
@@ -1301,6 +1307,8 @@ Options parse(const QStringList &args)
         const QString &a = args.at(i);
         if (a == QLatin1String("--postgres")) {
             o.postgres = true;
+        } else if (a == QLatin1String("--force")) {
+            o.force = true;
         } else if (sizes.contains(a) || others.contains(a)) {
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("%1 needs a value").arg(a)};
@@ -1338,6 +1346,10 @@ Options parse(const QStringList &args)
         o.seed = quint64(count(QStringLiteral("--seed"), values.value(QStringLiteral("--seed"))));
     o.adminPasswordFile = values.value(QStringLiteral("--admin-password-file"));
 
+    if (o.force && !o.postgres)
+        throw UsageError{
+            QStringLiteral("--force is for a PostgreSQL database; a half-made file is removed by "
+                           "the next run by itself")};
     if (o.postgres) {
         if (!positional.isEmpty())
             throw UsageError{QStringLiteral("--postgres takes no database file")};
@@ -1517,7 +1529,7 @@ void generateSqlite(const Options &o, const QString &password)
 {
     const QFileInfo target(o.connection.database);
     if (target.exists() && (!target.isFile() || target.size() > 0))
-        throw DbError(
+        throw NewDatabase::Refused(
             QStringLiteral("%1 already exists; a new plant needs a new file.").arg(target.filePath()));
     // The plant is built beside its final name and moved there only when complete.
     const QString building = target.absoluteFilePath() + QStringLiteral(".plant");
@@ -1551,13 +1563,16 @@ void generateSqlite(const Options &o, const QString &password)
 void generatePostgres(const Options &o, const QString &password)
 {
     Bulk::valuesPerStatement() = 30000; // a round trip per statement: big batches
-    NewDatabase::createOnServer(o.connection, password);
-    Scoped s(openConnection(o.connection, connectionName()));
-    QSqlDatabase db = s.db();
-    // One transaction, generated again on failure: its commit need not wait for the disk.
-    execOrThrow(db, QStringLiteral("SET synchronous_commit = off"));
-    execOrThrow(db, QStringLiteral("SET maintenance_work_mem = '256MB'")); // for building the indexes
-    load(db, o, postgresSetAside(db));
+    // The plant is the new database's fill: until it is in, the database counts as unfinished.
+    NewDatabase::createOnServer(
+        o.connection, password,
+        [&o](QSqlDatabase db) {
+            // One transaction, generated again on failure: its commit need not wait for the disk.
+            execOrThrow(db, QStringLiteral("SET synchronous_commit = off"));
+            execOrThrow(db, QStringLiteral("SET maintenance_work_mem = '256MB'")); // for building the indexes
+            load(db, o, postgresSetAside(db));
+        },
+        o.force);
 }
 
 } // namespace

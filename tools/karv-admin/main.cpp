@@ -1,5 +1,5 @@
 // karv-admin: create or upgrade a karv database; encode or decode the scrambled password of
-// connection.ini. Every error is one line on stderr and a non-zero exit.
+// connection.ini. Every error is one line on stderr and a non-zero exit (see the usage text).
 #include "GeneratePlant.h"
 #include "data/Cipher.h"
 #include "data/DbError.h"
@@ -26,7 +26,7 @@ const char *const kUsage =
     "Usage:\n"
     "  karv-admin create-db PATH [--demo] [--admin-password-file F]\n"
     "  karv-admin create-db --postgres --host H --port P --database D --user U\n"
-    "                       [--password-file F] [--demo] [--admin-password-file F]\n"
+    "                       [--password-file F] [--demo] [--admin-password-file F] [--force]\n"
     "  karv-admin upgrade-db PATH\n"
     "  karv-admin upgrade-db --postgres --host H --port P --database D --user U [--password-file F]\n"
     "  karv-admin encode-password [--key K]    clear text on standard input, hex on output\n"
@@ -36,11 +36,19 @@ const char *const kUsage =
     "create-db makes a new database with the schema, the reference data and the administrator\n"
     "'admin'. The administrator password is the first line of --admin-password-file, or is read\n"
     "from standard input (asked twice on a terminal). --demo adds a small demo plant.\n"
-    "A SQLite file that exists and is not empty is refused.\n"
+    "A SQLite file that exists and is not empty is refused. The file is built as PATH.partial and\n"
+    "renamed when complete; a PATH.partial left by a run that was stopped is removed by the next run.\n"
+    "A PostgreSQL database must be empty. One whose making never finished (create-db or\n"
+    "generate-plant was stopped, or its demo plant failed) is refused with a hint; --force then drops\n"
+    "the tables karv made there and starts over. --force never empties a finished karv database nor\n"
+    "drops tables karv did not make.\n"
     "The PostgreSQL server password comes from the environment variable PGPASSWORD or the first\n"
     "line of --password-file; it is never given on the command line.\n"
     "The cipher key of encode-password and decode-password defaults to 48260, the default of\n"
-    "'cipherkey' in connection.ini.\n";
+    "'cipherkey' in connection.ini. Passwords and keys are UTF-8 text.\n"
+    "\n"
+    "Exit status: 0 done; 1 database error; 2 usage; 3 refused (an existing database, one being\n"
+    "made by another run at this moment, or an unfinished one without --force).\n";
 
 // A failure with its one line for stderr.
 struct Failure {
@@ -61,7 +69,8 @@ Arguments parse(const QStringList &args)
         QStringLiteral("--host"), QStringLiteral("--port"),          QStringLiteral("--database"),
         QStringLiteral("--user"), QStringLiteral("--password-file"), QStringLiteral("--admin-password-file"),
         QStringLiteral("--key")};
-    static const QStringList flags{QStringLiteral("--demo"), QStringLiteral("--postgres")};
+    static const QStringList flags{QStringLiteral("--demo"), QStringLiteral("--postgres"),
+                                   QStringLiteral("--force")};
     Arguments a;
     for (int i = 1; i < args.size(); ++i) {
         const QString &arg = args.at(i);
@@ -192,11 +201,16 @@ int createDb(const Arguments &a)
 {
     const bool server = a.flags.contains(QStringLiteral("--postgres"));
     const bool demo = a.flags.contains(QStringLiteral("--demo"));
+    const bool force = a.flags.contains(QStringLiteral("--force"));
+    if (force && !server)
+        throw Failure{QStringLiteral("--force is for a PostgreSQL database; a half-made file is removed by "
+                                     "the next run by itself"),
+                      2};
     const ConnectionOptions o = server ? serverOptions(a) : sqliteOptions(a);
     const QString password = adminPassword(a);
     const NewDatabase::Fill fill = demo ? NewDatabase::Fill(DemoData::fill) : NewDatabase::Fill();
     if (server)
-        NewDatabase::createOnServer(o, password, fill);
+        NewDatabase::createOnServer(o, password, fill, force);
     else
         NewDatabase::createSqlite(o.database, password, fill);
     std::printf("Created a karv database: %s (schema version %d%s).\n", qUtf8Printable(o.describe()),
@@ -248,6 +262,8 @@ int run(const QStringList &args)
         return args.size() < 2 ? 2 : 0;
     }
     const Arguments a = parse(args);
+    if (a.flags.contains(QStringLiteral("--force")) && a.command != QLatin1String("create-db"))
+        throw Failure{QStringLiteral("--force belongs to create-db"), 2};
     if (a.command == QLatin1String("create-db"))
         return createDb(a);
     if (a.command == QLatin1String("upgrade-db"))
@@ -279,6 +295,9 @@ int main(int argc, char *argv[])
     } catch (const Failure &f) {
         fail(f.text);
         return f.code;
+    } catch (const NewDatabase::Refused &e) {
+        fail(e.text());
+        return 3;
     } catch (const DbError &e) {
         fail(e.text());
     } catch (const std::exception &e) {

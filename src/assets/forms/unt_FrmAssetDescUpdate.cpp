@@ -16,7 +16,7 @@ TFrmAssetDescUpdate::TFrmAssetDescUpdate(QWidget *parent, const QString &assetNo
     try {
         adoAssets->open();
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
     DatasetBinder::of(adoAssets).bind(ui->edtAssetNo, QStringLiteral("AssetNumber"));
     DatasetBinder::of(adoAssets).bind(ui->edtAssetDescription, QStringLiteral("AssetDescription"));

@@ -76,7 +76,7 @@ void TFrmAssetMaintHistory::btnPreviewClick()
     try {
         previewReport(*report, this);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
 }
 

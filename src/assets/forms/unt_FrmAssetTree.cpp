@@ -50,7 +50,7 @@ void TFrmAssetTree::BuildAssetTree()
     } catch (const DbError &e) {
         QApplication::restoreOverrideCursor();
         m_model->setTree(AssetTree());
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     m_model->setTree(std::move(tree));
@@ -136,7 +136,7 @@ QString TFrmAssetTree::typedNumber(QLineEdit *field, const std::function<bool(co
     try {
         found = !typed.isEmpty() && exists(typed);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return QString();
     }
     if (!found) {

@@ -319,7 +319,7 @@ void TFrmAssetsMaintain::statusChanged(DatasetField *field)
         else if (m_rules.hasOpenWorkOrders(no))
             keep = ShowMessage->ask(this, QStringLiteral("MESSAGE_EXISTSACITVEWORKORDERS"));
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         keep = false;
     }
     if (keep)
@@ -406,7 +406,7 @@ void TFrmAssetsMaintain::btnDeleteClick()
     try {
         gone = !m_rules.assetExists(no);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     if (gone) {
@@ -539,7 +539,7 @@ void TFrmAssetsMaintain::btnSaveChildClick()
         }
         m_rules.addChild(no, child);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     clearChildInputs();
@@ -558,7 +558,7 @@ void TFrmAssetsMaintain::btnDeleteChildClick()
     try {
         m_rules.removeChild(assetNo(), child);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     loadRelationship();
@@ -575,7 +575,7 @@ void TFrmAssetsMaintain::loadHistory()
                                 ui->edtGrandTotal, ui->edtTotalManHours},
                                no);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
 }
 
@@ -727,7 +727,7 @@ void TFrmAssetsMaintain::btnTransferClick()
             return;
         m_rules.transfer(t);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     // The asset and its transfers as they are now.
@@ -736,7 +736,7 @@ void TFrmAssetsMaintain::btnTransferClick()
         adoAssets->refresh();
     } catch (const DbError &e) {
         m_loading = false;
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     m_loading = false;

@@ -15,7 +15,7 @@ TFrmLocationDescUpdate::TFrmLocationDescUpdate(QWidget *parent, const QString &l
     try {
         adoLocation->open();
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
     DatasetBinder::of(adoLocation).bind(ui->edtLocationNo, QStringLiteral("LocationNo"));
     DatasetBinder::of(adoLocation).bind(ui->edtLocationDescription, QStringLiteral("LocationDescription"));

@@ -113,7 +113,7 @@ void TFrmNewLocation::OpenLocation(const QString &key)
                                        .bind(QStringLiteral(":no"), key));
         adoLocation->open();
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     if (!m_isNew && adoLocation->isEmpty()) {
@@ -184,7 +184,7 @@ void TFrmNewLocation::btnDeleteClick()
     try {
         gone = !AssetRules().locationExists(no);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     if (gone) {

@@ -53,7 +53,7 @@ void TFrmSiblingHistory::chooseChild(int line)
     try {
         AssetHistoryGrid::load(ui->DBGridHistory, totals, child);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
 }
 

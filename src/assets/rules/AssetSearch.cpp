@@ -20,26 +20,15 @@ QString placeholder()
 namespace AssetSearch
 {
 
-SqlStatement likeCondition(const QString &column, const QString &text)
-{
-    SqlStatement s;
-    if (text.isEmpty())
-        return s;
-    const QString p = placeholder();
-    s.sql = QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ") + p;
-    s.bind(p, QLatin1Char('%') + text + QLatin1Char('%'));
-    return s;
-}
-
 SqlStatement keyLike(const QString &key, const QString &lookup, const QString &text)
 {
     SqlStatement s;
     if (text.isEmpty())
         return s;
     const QString p = placeholder();
-    s.sql = QStringLiteral(" AND ") + key + QStringLiteral(" IN (") + lookup + QStringLiteral(" LIKE ") + p +
-            QLatin1Char(')');
-    s.bind(p, QLatin1Char('%') + text + QLatin1Char('%'));
+    s.sql = QStringLiteral(" AND ") + key + QStringLiteral(" IN (") + lookup + QStringLiteral(" LIKE ") +
+            likeOperand(p) + QLatin1Char(')');
+    s.bind(p, containsPattern(text));
     return s;
 }
 

@@ -45,8 +45,6 @@ struct LocationListFilter {
 namespace AssetSearch
 {
 
-// " AND column LIKE :p" with "%text%" bound; empty for an empty text.
-SqlStatement likeCondition(const QString &column, const QString &text);
 // " AND key IN (lookup LIKE :p)": a text of a looked-up row matched anywhere, e.g. lookup
 // "SELECT LocationNo FROM dict_location WHERE LocationDescription"; the key's own index then finds the
 // rows. Nothing when the text is empty.

@@ -1,7 +1,6 @@
 // The start sequence of the connection: settings, the connection dialog when the file is missing,
 // open, take over. Lives with the connection dialog it opens.
 #include "core/forms/unt_FrmDBConnect.h"
-#include "data/Cipher.h"
 #include "data/DbError.h"
 #include "data/Settings.h"
 #include "framework/Presenter.h"
@@ -32,8 +31,8 @@ void Tdm::DataModuleCreate()
         if (settings.isPostgres() || QFileInfo::exists(path)) {
             Settings::Connection withPath = settings;
             withPath.path = path;
-            const QByteArray clear = CipherDecodeHex(settings.pass.toLatin1(), settings.cipherKey.toLatin1());
-            connectTo(BuildConnectionString(withPath, clear));
+            connectTo(
+                BuildConnectionString(withPath, Settings::unscramble(settings.pass, settings.cipherKey)));
             return;
         }
 

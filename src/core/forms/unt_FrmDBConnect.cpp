@@ -1,6 +1,5 @@
 #include "core/forms/unt_FrmDBConnect.h"
 
-#include "data/Cipher.h"
 #include "data/DbError.h"
 #include "data/schema/NewDatabase.h"
 #include "framework/Presenter.h"
@@ -130,7 +129,7 @@ void TFrmDBConnect::btnConnectClick()
         // A typed password serves this connect only; the stored one stays scrambled in connection.ini.
         const QByteArray clear = s.isPostgres() && !ui->edtPassword->text().isEmpty()
                                      ? ui->edtPassword->text().toUtf8()
-                                     : CipherDecodeHex(ScrambledPassword.toLatin1(), s.cipherKey.toLatin1());
+                                     : Settings::unscramble(ScrambledPassword, s.cipherKey);
         m_module->connectTo(BuildConnectionString(s, clear));
         if (s.isPostgres() || m_initial.isPostgres())
             Settings::writeServerKeys(s);

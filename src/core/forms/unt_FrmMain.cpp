@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QStyle>
 
@@ -310,11 +311,34 @@ void TFrmMain::sbBackupClick()
     if (target.isEmpty())
         return;
     QString why;
-    bool done = false;
+    BackupResult result = BackupResult::Failed;
     {
+        // A large database takes a while: its copy shows how far it is and can be cancelled.
+        QProgressDialog progress(this);
+        progress.setObjectName(QStringLiteral("dlgBackupProgress"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(800);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        progress.setLabelText(ui->sbBackup->text());
+        progress.setRange(0, 1000);
+        progress.setValue(0);
         WaitCursor wait;
-        done = DatabaseBackup::run(dm->adocon, dm->dialect(), DatabasePath, target, &why);
+        result = DatabaseBackup::run(
+            dm->adocon, dm->dialect(), DatabasePath, target,
+            [&progress](qint64 done, qint64 total) {
+                if (total > 0)
+                    progress.setValue(int(std::min<qint64>(1000, done * 1000 / total)));
+                else
+                    progress.setRange(0, 0); // the size is known only at the end
+                QApplication::processEvents();
+                return !progress.wasCanceled();
+            },
+            &why);
     }
+    if (result == BackupResult::Cancelled)
+        return; // nothing was written
+    const bool done = result == BackupResult::Done;
     const QString key =
         done ? QStringLiteral("MESSAGE_DB_BACKUPOK") : QStringLiteral("MESSAGE_DB_BACKUPFAIL");
     QString text = ShowMessage ? ShowMessage->MessageText(key) : QString();

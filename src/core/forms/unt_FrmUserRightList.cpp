@@ -76,7 +76,7 @@ void TFrmUserRightList::bntAuthorizeClick()
     try {
         EmployeeRights::SaveRights(dm->adocon, m_employeeNo, EmployeeRights::Rights::formList(forms));
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     ShowMessage->show(this, QStringLiteral("MESSAGE_USERRIGHT_OK"));

@@ -82,6 +82,14 @@ QString bundledDigest()
     return QString::fromLatin1(QCryptographicHash::hash(d, QCryptographicHash::Sha256).toHex());
 }
 
+QString storedDigest(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT reference_hash FROM karv_schema")) || !q.next())
+        throw DbError(q.lastError());
+    return q.value(0).toString();
+}
+
 } // namespace
 
 namespace ReferenceData
@@ -186,17 +194,15 @@ void refresh(QSqlDatabase db)
         throw DbError(h.lastError());
 }
 
-void refreshIfChanged(QSqlDatabase db)
+bool isCurrent(QSqlDatabase db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT reference_hash FROM karv_schema")) || !q.next())
-        throw DbError(q.lastError());
-    if (q.value(0).toString() == bundledDigest())
-        return;
-    q.finish();
-    TransactionGuard tx(db);
-    refresh(db);
-    tx.commit();
+    return storedDigest(db) == bundledDigest();
+}
+
+void refreshIfChanged(TransactionGuard &, QSqlDatabase db)
+{
+    if (!isCurrent(db))
+        refresh(db);
 }
 
 void createAdministrator(QSqlDatabase db, const QString &passwordHash)

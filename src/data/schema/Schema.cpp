@@ -197,28 +197,40 @@ void createDatabase(QSqlDatabase db, const Dialect &dialect, const QString &admi
 
 void ensureCurrent(QSqlDatabase db, const Dialect &dialect)
 {
+    auto check = [&dialect, &db](int version) {
+        if (version < 0) {
+            // Tell a wrong file from an unreadable one: the engine's own error comes first.
+            dialect.existingTables(db);
+            throw DbError(QStringLiteral("This database was not made by karv (it has no schema version)."));
+        }
+        if (version > currentVersion())
+            throw DbError(
+                QStringLiteral("This database (version %1) is newer than this program (version %2): "
+                               "open it with a newer karv.")
+                    .arg(version)
+                    .arg(currentVersion()));
+    };
     const int version = storedVersion(db);
-    if (version < 0) {
-        // Tell a wrong file from an unreadable one: the engine's own error comes first.
-        dialect.existingTables(db);
-        throw DbError(QStringLiteral("This database was not made by karv (it has no schema version)."));
-    }
-    if (version > currentVersion())
-        throw DbError(QStringLiteral("This database (version %1) is newer than this program (version %2): "
-                                     "open it with a newer karv.")
-                          .arg(version)
-                          .arg(currentVersion()));
-    if (version < currentVersion()) {
-        TransactionGuard tx(db);
-        Upgrades::apply(db, dialect, version);
+    check(version);
+    if (version == currentVersion() && ReferenceData::isCurrent(db))
+        return;
+
+    // Seats that start together after a new program was installed: the first takes the schema's lock
+    // and does the work, the others wait for it and then find it done.
+    TransactionGuard tx(db);
+    tx.lockCounter(QLatin1String(kVersionTable));
+    const int locked = storedVersion(db);
+    check(locked);
+    if (locked < currentVersion()) {
+        Upgrades::apply(db, dialect, locked);
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE karv_schema SET version = :v"));
         q.bindValue(QStringLiteral(":v"), currentVersion());
         if (!q.exec())
             throw DbError(q.lastError());
-        tx.commit();
     }
-    ReferenceData::refreshIfChanged(db);
+    ReferenceData::refreshIfChanged(tx, db);
+    tx.commit();
 }
 
 } // namespace Schema

@@ -14,12 +14,8 @@ SqlStatement withTexts(SqlStatement st, const QString &numberColumn, const QStri
 {
     const QString no = partNo.trimmed();
     const QString desc = description.trimmed();
-    if (!no.isEmpty())
-        st.append(SqlStatement(QStringLiteral(" AND %1 LIKE :partNo").arg(numberColumn))
-                      .bind(QStringLiteral(":partNo"), QLatin1Char('%') + no + QLatin1Char('%')));
-    if (!desc.isEmpty())
-        st.append(SqlStatement(QStringLiteral(" AND %1 LIKE :partDesc").arg(descriptionColumn))
-                      .bind(QStringLiteral(":partDesc"), QLatin1Char('%') + desc + QLatin1Char('%')));
+    st.append(likeCondition(numberColumn, no));
+    st.append(likeCondition(descriptionColumn, desc));
     return st;
 }
 } // namespace

@@ -94,8 +94,8 @@ SqlStatement TFrmEmployee::searchStatement() const
         const QString text = f.edit->text();
         if (text.isEmpty())
             continue;
-        st += QStringLiteral("AND %1 LIKE %2 ").arg(QLatin1String(f.column), QLatin1String(f.placeholder));
-        st.bind(QLatin1String(f.placeholder), QLatin1Char('%') + text + QLatin1Char('%'));
+        st += QStringLiteral("AND %1 LIKE %2 ").arg(QLatin1String(f.column), likeOperand(QLatin1String(f.placeholder)));
+        st.bind(QLatin1String(f.placeholder), containsPattern(text));
     }
     // The chosen category by its number: the n-th entry is category n when they are numbered 1, 2, 3 …
     if (ui->cmbCategory->currentIndex() > 0) {

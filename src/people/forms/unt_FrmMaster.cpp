@@ -386,7 +386,7 @@ void TFrmMaster::btnBOMDeleteClick()
     try {
         PmBom::deleteBom(dm->adocon, no);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         if (e.sqlError().type() != QSqlError::NoError &&
             dm->dialect().classify(e.sqlError(), true) == DbErrorKind::ChildExists)
             ShowMessage->show(this, QStringLiteral("MESSAGE_ERROR_HASBENNUSED"), QMessageBox::Critical);

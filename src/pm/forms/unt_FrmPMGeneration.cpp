@@ -168,7 +168,7 @@ void TFrmPMGeneration::BitBtn1Click()
             return;
         } catch (const DbError &e) {
             QApplication::restoreOverrideCursor();
-            ShowErrorAndRollback(e.text());
+            ShowErrorAndRollback(e);
             return;
         }
         QApplication::restoreOverrideCursor();
@@ -193,11 +193,26 @@ void TFrmPMGeneration::btnOpenClick()
             return;
         }
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     const QDate from = ui->dtpDate1->dateValue();
     const QDate to = ui->dtpDate2->dateValue();
+    // A long run locks the other seats out until it ends: said before the transaction begins.
+    int occurrences = 0;
+    try {
+        occurrences = PmGeneration::previewOccurrences(dm->adocon);
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e);
+        return;
+    }
+    if (PmGeneration::holdsDatabaseLong(occurrences)) {
+        const QString key = QStringLiteral("MESSAGE_PMGEN_LONGRUN");
+        if (presenter().message(this, ShowMessage->MessageText(key) + QString::number(occurrences),
+                                ShowMessage->MessageTitle(key), QMessageBox::Warning,
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
     const QString question = ShowMessage->MessageText(QStringLiteral("MESSAGE_SURETOPROCED")) + dayText(to);
     if (presenter().message(this, question, ShowMessage->MessageTitle(QStringLiteral("MESSAGE_SURETOPROCED")),
                             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
@@ -222,7 +237,7 @@ void TFrmPMGeneration::btnOpenClick()
             return;
         } catch (const DbError &e) {
             QApplication::restoreOverrideCursor();
-            ShowErrorAndRollback(e.text());
+            ShowErrorAndRollback(e);
             return;
         }
         QApplication::restoreOverrideCursor();
@@ -239,7 +254,7 @@ void TFrmPMGeneration::btnExcelClick()
     try {
         PmGeneration::fillForecastTable(dm->adocon);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     ui->DBGridForecast->open(SqlStatement("SELECT Asset, PMNo, TaskNo, PMFrequency, TargetStartDate, "
@@ -255,7 +270,7 @@ void TFrmPMGeneration::btnPrintClick()
         first = dm->scalar(SqlStatement("SELECT PMWONo FROM pm_PMGenerate ORDER BY ID")).toString();
         last = dm->scalar(SqlStatement("SELECT PMWONo FROM pm_PMGenerate ORDER BY ID DESC")).toString();
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     if (first.isEmpty())

@@ -372,7 +372,7 @@ void TPMScheduleEditor::fieldChanged(DatasetField *f)
         else if (same(n, "AssetNo"))
             showAssetLocation();
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
     remember();
 }
@@ -684,7 +684,7 @@ void TPMScheduleEditor::btnSaveMultipleClick()
             insertExtraTask(dm->adocon, str("PMNo"), t);
             m_extras = loadExtraTasks(dm->adocon, str("PMNo"));
         } catch (const DbError &e) {
-            ShowErrorAndRollback(e.text());
+            ShowErrorAndRollback(e);
             return;
         }
     }
@@ -701,7 +701,7 @@ void TPMScheduleEditor::btnDeleteMultipleClick()
         try {
             deleteExtraTasks(dm->adocon, str("PMNo"));
         } catch (const DbError &e) {
-            ShowErrorAndRollback(e.text());
+            ShowErrorAndRollback(e);
             return;
         }
     }
@@ -813,7 +813,7 @@ void TPMScheduleEditor::btnSaveClick()
         }
         LoadSchedule(pmNo);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
 }
 
@@ -824,7 +824,7 @@ void TPMScheduleEditor::btnDeleteClick()
     try {
         deleteSchedule(dm->adocon, str("PMNo"));
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     accept();

@@ -61,15 +61,8 @@ void TFrmPMScheduleListByTime::btnSearchClick()
                                                           {ui->edtPMName, "PMSchedule.PMName"},
                                                           {ui->edtAssetNo, "PMSchedule.AssetNo"},
                                                           {ui->edtChecklistNo, "PMSchedule.ChecklistNo"}};
-    int i = 0;
-    for (const auto &[box, column] : boxes) {
-        const QString text = box->text().trimmed();
-        const QString p = QStringLiteral(":p%1").arg(i++);
-        if (text.isEmpty())
-            continue;
-        st += QStringLiteral(" AND %1 LIKE %2").arg(QLatin1String(column), p);
-        st.bind(p, QLatin1Char('%') + text + QLatin1Char('%'));
-    }
+    for (const auto &[box, column] : boxes)
+        st.append(likeCondition(QLatin1String(column), box->text().trimmed()));
     st += QStringLiteral(" ORDER BY PMSchedule.PMNo");
     ui->DBGridEh1->open(st);
     ShowRecordCount(ui->DBGridEh1->recordCount());

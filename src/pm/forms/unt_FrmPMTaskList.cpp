@@ -61,14 +61,8 @@ void TFrmPMTaskList::btnSearchClick()
     SqlStatement st(QLatin1String(TaskListSql) + QStringLiteral(" WHERE 1 = 1 "));
     const QString no = ui->edtChecklistNo->text().trimmed();
     const QString name = ui->edtChecklistName->text().trimmed();
-    if (!no.isEmpty()) {
-        st += QStringLiteral(" AND ChecklistNo LIKE :no");
-        st.bind(QStringLiteral(":no"), QLatin1Char('%') + no + QLatin1Char('%'));
-    }
-    if (!name.isEmpty()) {
-        st += QStringLiteral(" AND CheckListName LIKE :name");
-        st.bind(QStringLiteral(":name"), QLatin1Char('%') + name + QLatin1Char('%'));
-    }
+    st.append(likeCondition(QStringLiteral("ChecklistNo"), no));
+    st.append(likeCondition(QStringLiteral("CheckListName"), name));
     double from = 0, to = 0;
     const bool hasFrom = hoursOf(ui->edtHoursFrom->text().trimmed(), &from);
     const bool hasTo = hoursOf(ui->edtHoursTo->text().trimmed(), &to);

@@ -444,7 +444,7 @@ void TFrmPMTaskMaintain::btnSaveClick()
         try {
             PmTasks::saveNewTask(dm->adocon, task, m_lines);
         } catch (const DbError &e) {
-            ShowErrorAndRollback(e.text());
+            ShowErrorAndRollback(e);
             return;
         }
         adoTask->cancel();

@@ -371,6 +371,20 @@ int preview(QSqlDatabase db, const QDate &from, const QDate &to, const Progress 
     return occurrences.size();
 }
 
+int previewOccurrences(QSqlDatabase db)
+{
+    return firstValue(db, SqlStatement("SELECT COUNT(*) FROM PM_pmGenTemp")).toInt();
+}
+
+bool holdsDatabaseLong(int occurrences)
+{
+    // Measured on this machine kind (20 daily schedules over a year, 7,300 occurrences): about 2,000
+    // occurrences a second on PostgreSQL, 20,000 on SQLite. The slower engine sets the estimate, which
+    // leaves SQLite room for a slower disk. Long: more than half of what a waiting seat puts up with.
+    constexpr qint64 occurrencesPerSecond = 2000;
+    return qint64(occurrences) * 1000 / occurrencesPerSecond > Dialect::seatLockWaitMs / 2;
+}
+
 Refusal checkBeforeGenerating(QSqlDatabase db)
 {
     if (firstValue(db, SqlStatement("SELECT COUNT(*) FROM base_workorders WHERE TRIM(WorkorderNo) = ''"))
@@ -402,6 +416,10 @@ Result generate(QSqlDatabase db, const QDate &from, const QDate &to, const QStri
     TransactionGuard tx(db);
     // Runs follow each other without overlap, also when another seat generated meanwhile.
     tx.lockCounter(QStringLiteral("pm_PMGenDates.PMGenerationID"));
+    // Every series the run numbers from, before the first schedule row is written: locks go series
+    // first, then documents (closing an order holds the status history, then writes its schedule).
+    Numbering::workOrders().lock(db);
+    Numbering::statusHistory().lock(db);
     const LastRun last = lastRun(db);
     if (last.exists() && from <= last.toDate)
         throw RangeAlreadyGenerated{last.toDate};

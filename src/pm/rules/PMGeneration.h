@@ -75,6 +75,14 @@ struct Cancelled {
 // Returns the number of occurrences in the preview (PM_pmGenTemp).
 int preview(QSqlDatabase db, const QDate &from, const QDate &to, const Progress &progress = {});
 
+// The occurrences of the last preview (PM_pmGenTemp): the work orders a generation of its range raises.
+int previewOccurrences(QSqlDatabase db);
+
+// Generation holds the database from its first write to its commit: other seats cannot save meanwhile
+// and give up after their lock wait (Dialect::seatLockWaitMs). True when a run of this many occurrences
+// is expected to hold it longer than that, so the window asks before it starts.
+bool holdsDatabaseLong(int occurrences);
+
 // The first preview row whose object is missing: a message key and the number to name after it.
 struct Refusal {
     QString key;
@@ -92,6 +100,7 @@ struct Result {
 // occurrences, raises one work order per occurrence (assignees, task steps, status history by
 // `employeeNo` on `today`) and records the run. A range that starts on or before the last generated
 // day is refused with MESSAGE_PMGEN_RANGEALREADYGENERATED (another seat may have run meanwhile).
+// Locks: the run's own series, the work orders' and the status history's, then the schedules.
 Result generate(QSqlDatabase db, const QDate &from, const QDate &to, const QString &employeeNo,
                 const QDate &today, const Progress &progress = {});
 

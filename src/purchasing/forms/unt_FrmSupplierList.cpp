@@ -39,20 +39,11 @@ void TFrmSupplierList::btnSearchClick()
 {
     SqlStatement st("SELECT SupplierNo, SupplierName, ContactName, PhoneNumber, FaxNumber "
                     "FROM dict_suppliers WHERE 1 = 1");
-    const struct {
-        QLineEdit *edit;
-        const char *condition;
-        const char *placeholder;
-    } filters[] = {{ui->edtSupplierNo, " AND SupplierNo LIKE :no", ":no"},
-                   {ui->edtSupplierName, " AND SupplierName LIKE :name", ":name"},
-                   {ui->edtContactName, " AND ContactName LIKE :contact", ":contact"}};
-    for (const auto &f : filters) {
-        const QString text = f.edit->text().trimmed();
-        if (text.isEmpty())
-            continue;
-        st += QLatin1String(f.condition);
-        st.bind(QLatin1String(f.placeholder), QLatin1Char('%') + text + QLatin1Char('%'));
-    }
+    const std::pair<QLineEdit *, const char *> filters[] = {{ui->edtSupplierNo, "SupplierNo"},
+                                                            {ui->edtSupplierName, "SupplierName"},
+                                                            {ui->edtContactName, "ContactName"}};
+    for (const auto &[edit, column] : filters)
+        st.append(likeCondition(QLatin1String(column), edit->text().trimmed()));
     st += QStringLiteral(" ORDER BY SupplierNo");
     ui->DBGridEh1->open(st);
     ShowRecordCount(ui->DBGridEh1->recordCount());

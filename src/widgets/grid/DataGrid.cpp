@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "framework/Presenter.h"
+#include "framework/unt_ShowMessage.h"
 #include "framework/unt_DataModule.h"
 
 #include <QApplication>
@@ -125,7 +126,7 @@ void DataGrid::open(QSqlDatabase db, const SqlStatement &statement)
     try {
         m_model->open(db, statement);
     } catch (const DbError &e) {
-        presenter().message(this, e.text(), QStringLiteral("Hint"), QMessageBox::Critical);
+        presenter().message(this, userText(e), QStringLiteral("Hint"), QMessageBox::Critical);
         throw;
     }
     if (!m_sizedOnce && m_model->rowCount() > 0) {
@@ -142,7 +143,7 @@ void DataGrid::refresh()
     try {
         m_model->refresh();
     } catch (const DbError &e) {
-        presenter().message(this, e.text(), QStringLiteral("Hint"), QMessageBox::Critical);
+        presenter().message(this, userText(e), QStringLiteral("Hint"), QMessageBox::Critical);
         throw;
     }
     if (m_model->rowCount() > 0)

@@ -107,15 +107,6 @@ bool hasFinalLimit(const QString &sql)
     return limited;
 }
 
-QString likePattern(const QString &prefix)
-{
-    QString p = prefix.toLower();
-    p.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    p.replace(QLatin1String("%"), QLatin1String("\\%"));
-    p.replace(QLatin1String("_"), QLatin1String("\\_"));
-    return p + QLatin1Char('%');
-}
-
 } // namespace
 
 DataGridModel::DataGridModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -587,9 +578,10 @@ int DataGridModel::locate(int column, const QString &prefix) const
         QStringLiteral(") AS karv_rn, karv_q.* FROM (") + baseSql() +
         QStringLiteral(") karv_q) karv_r WHERE LOWER(CAST(karv_r.") +
         quotedField(m_columns.at(column).field) +
-        QStringLiteral(" AS VARCHAR(4000))) LIKE :karv_prefix ESCAPE '\\' ORDER BY karv_rn LIMIT 1"));
+        QStringLiteral(" AS VARCHAR(4000))) LIKE ") + likeOperand(QStringLiteral(":karv_prefix")) +
+        QStringLiteral(" ORDER BY karv_rn LIMIT 1"));
     s.bindings = m_statement.bindings;
-    s.bind(QStringLiteral(":karv_prefix"), likePattern(prefix));
+    s.bind(QStringLiteral(":karv_prefix"), startsWithPattern(prefix.toLower()));
     WaitCursor wait;
     QSqlQuery q = execStatement(m_db, s);
     return q.next() ? q.value(0).toInt() - 1 : -1;

@@ -478,7 +478,7 @@ void TFrmWorkOrderMaintain::OpenWorkOrder(const QString &key)
         adoWorkOrders->open();
     } catch (const DbError &e) {
         m_loading = false;
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     if (!m_isNew && adoWorkOrders->isEmpty()) {
@@ -577,7 +577,7 @@ void TFrmWorkOrderMaintain::ApplyWorkOrderState()
             ui->edtReadingAtGen->setText(reading ? QString::number(*reading, 'g', 15) : QStringLiteral("0"));
         }
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
     applyScreenState(workOrderScreen(facts));
 }
@@ -668,7 +668,7 @@ void TFrmWorkOrderMaintain::onFieldChanged(DatasetField *field)
         else if (is("EmployeeID2") || is("WOcloseby") || is("EmployeeNo"))
             showNames();
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
 }
 
@@ -760,7 +760,7 @@ void TFrmWorkOrderMaintain::assetChanged(bool loading)
             assetLocation.toUpper() != text("LocationNo").toUpper())
             adoWorkOrders->setValue(QStringLiteral("LocationNo"), assetLocation);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
     if (!loading)
         UpdateMeterControls();
@@ -829,7 +829,7 @@ void TFrmWorkOrderMaintain::statusChanged()
             return;
         }
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
     if (next == 0) {
         next = m_loadedStatus;
@@ -873,7 +873,7 @@ void TFrmWorkOrderMaintain::UpdateMeterControls()
         try {
             ui->btnMeterReading->setVisible(assetHasMeters(dm->adocon, asset));
         } catch (const DbError &e) {
-            ShowErrorAndRollback(e.text());
+            ShowErrorAndRollback(e);
         }
     }
 }
@@ -1017,7 +1017,7 @@ void TFrmWorkOrderMaintain::btnCloseWOClick()
             }
         }
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     if (CheckRequiredFields(adoWorkOrders) != 0)
@@ -1079,7 +1079,7 @@ void TFrmWorkOrderMaintain::btnReOpenClick()
     try {
         ReopenWorkOrder(dm->adocon, no, CurrentUser.EmployeeNO, dm->ServerDate());
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     OpenWorkOrder(no);
@@ -1115,7 +1115,7 @@ void TFrmWorkOrderMaintain::btnCalcActualClick()
             DatasetBinder::of(adoWorkOrders)
                 .writeFromWidget(ui->dtpActDateEnd, QStringLiteral("ActDateEnd"), dates.second);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
 }
 
@@ -1144,7 +1144,7 @@ void TFrmWorkOrderMaintain::loadAssignments()
     try {
         m_shown = assignments(dm->adocon, workOrderNo());
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
     showAssignments();
 }
@@ -1188,7 +1188,7 @@ void TFrmWorkOrderMaintain::btnAssignSaveClick()
         try {
             insertAssignment(dm->adocon, workOrderNo(), a);
         } catch (const DbError &e) {
-            ShowErrorAndRollback(e.text());
+            ShowErrorAndRollback(e);
             return;
         }
         loadAssignments();
@@ -1214,7 +1214,7 @@ void TFrmWorkOrderMaintain::btnAssignDeleteClick()
     try {
         deleteAssignment(dm->adocon, rows.at(row).id);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     loadAssignments();

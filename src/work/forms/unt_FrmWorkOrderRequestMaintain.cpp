@@ -212,7 +212,7 @@ void TFrmWorkOrderRequestMaintain::OpenRequest(const QString &key)
         fillAssets(QString());
     } catch (const DbError &e) {
         m_loading = false;
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     if (!m_isNew && adoWORequest->isEmpty()) {
@@ -286,7 +286,7 @@ void TFrmWorkOrderRequestMaintain::onFieldChanged(DatasetField *field)
             locationChanged();
     } catch (const DbError &e) {
         m_following = false;
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
 }
 
@@ -341,7 +341,7 @@ void TFrmWorkOrderRequestMaintain::btnAssetTreeClick()
             adoWORequest->edit();
         adoWORequest->setValue(QStringLiteral("AssetNo"), asset);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
 }
 
@@ -457,7 +457,7 @@ void TFrmWorkOrderRequestMaintain::btnCancelRequestClick()
         adoWORequest->setValue(QStringLiteral("CancelledBy"), textOrNull(CurrentUser.EmployeeNO));
         adoWORequest->setValue(QStringLiteral("CancelledDate"), dm->ServerDate().startOfDay());
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         return;
     }
     m_cancelling = true;
@@ -498,7 +498,7 @@ void TFrmWorkOrderRequestMaintain::btnGenerateWOClick()
     } catch (const DbError &e) {
         if (adoWORequest->isEditing())
             adoWORequest->cancel();
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
         OpenRequest(no);
         return;
     }
@@ -528,7 +528,7 @@ void TFrmWorkOrderRequestMaintain::btnPrintWRClick()
         std::unique_ptr<Report> report = WorkRequestReport::build(no, kSharedForm);
         previewReport(*report, this);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e.text());
+        ShowErrorAndRollback(e);
     }
 }
 

@@ -81,16 +81,16 @@ SqlStatement workOrderListStatement(const WorkOrderSearch &f, ListMode mode)
         st.append(codeCondition(QStringLiteral("Workorders.WorkType"), f.workTypes));
         st.append(codeCondition(QStringLiteral("Workorders.WorkStatus"), f.workStatuses));
         st.append(codeCondition(QStringLiteral("Workorders.WOTrade"), f.workTrades));
-        st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.WorkorderNo"), f.workOrderNo));
+        st.append(likeCondition(QStringLiteral("Workorders.WorkorderNo"), f.workOrderNo));
         st.append(AssetSearch::keyLike(
             QStringLiteral("Workorders.RequestorNo"),
             QStringLiteral("SELECT Employees.EmployeeNO FROM base_employees Employees WHERE "
                            "Employees.FirstName"),
             f.requester));
-        st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.AssetNo"), f.assetNo));
+        st.append(likeCondition(QStringLiteral("Workorders.AssetNo"), f.assetNo));
         st.append(codeCondition(QStringLiteral("Workorders.WorkPriority"), f.priorities));
         st.append(inCondition(QStringLiteral("Workorders.FailureCauseCode"), f.failureCodes));
-        st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.ProblemDescription"),
+        st.append(likeCondition(QStringLiteral("Workorders.ProblemDescription"),
                                              f.problemDescription));
         st.append(
             AssetSearch::keyLike(QStringLiteral("Workorders.AssetNo"),
@@ -102,8 +102,8 @@ SqlStatement workOrderListStatement(const WorkOrderSearch &f, ListMode mode)
             QStringLiteral("SELECT location.LocationNo FROM dict_location location WHERE "
                            "location.LocationDescription"),
             f.locationDescription));
-        st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.PMNo"), f.pmNo));
-        st.append(AssetSearch::likeCondition(QStringLiteral("Workorders.TaskNo"), f.pmTaskNo));
+        st.append(likeCondition(QStringLiteral("Workorders.PMNo"), f.pmNo));
+        st.append(likeCondition(QStringLiteral("Workorders.TaskNo"), f.pmTaskNo));
         // Whole days as index-friendly ranges: an order with no date in the column never matches.
         st.append(AssetSearch::dayRangeCondition(QStringLiteral("Workorders.DateReceived"), f.received));
         st.append(

@@ -25,8 +25,8 @@ void like(SqlStatement &st, const char *column, const char *placeholder, const Q
 {
     if (text.isEmpty())
         return;
-    st += QStringLiteral(" AND %1 LIKE %2").arg(QLatin1String(column), QLatin1String(placeholder));
-    st.bind(QLatin1String(placeholder), QLatin1Char('%') + text + QLatin1Char('%'));
+    st += QStringLiteral(" AND %1 LIKE %2").arg(QLatin1String(column), likeOperand(QLatin1String(placeholder)));
+    st.bind(QLatin1String(placeholder), containsPattern(text));
 }
 
 } // namespace

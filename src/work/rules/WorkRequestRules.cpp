@@ -49,12 +49,22 @@ bool mayCancelOrConvert(int status, const QString &workOrderNo)
 namespace
 {
 
-// Sets the request's status (and what `update` adds) when the stored request may still be cancelled or
-// converted (mayCancelOrConvert), under the requests' lock: a seat converting or cancelling it at the
-// same moment waits here and then finds it taken. False when it was taken.
-bool claim(QSqlDatabase db, const QString &requestNo, int status, SqlStatement update = {})
+// Locks are taken in one order on every path: the number series (requests, then work orders), then
+// the request's row (the claim, the form's edits), then what the new order brings. A seat converting
+// and one cancelling the same request at once then queue on the first series instead of each holding
+// what the other waits for.
+void lockSeries(QSqlDatabase db, bool converting)
 {
     Numbering::requests().lock(db);
+    if (converting)
+        Numbering::workOrders().lock(db);
+}
+
+// Sets the request's status (and what `update` adds) when the stored request may still be cancelled or
+// converted (mayCancelOrConvert). The caller holds the requests' series (lockSeries): a seat converting
+// or cancelling it at the same moment waits there and then finds it taken. False when it was taken.
+bool claim(QSqlDatabase db, const QString &requestNo, int status, SqlStatement update = {})
+{
     update.sql = QStringLiteral("UPDATE wo_WORequest SET RequestStatus = :claimedStatus") + update.sql +
                  QStringLiteral(" WHERE RequestNo = :claimedNo AND WorkOrderNo IS NULL "
                                 "AND (RequestStatus IS NULL OR RequestStatus NOT IN (2, 3))");
@@ -67,6 +77,7 @@ bool claim(QSqlDatabase db, const QString &requestNo, int status, SqlStatement u
 Conversion ConvertToWorkOrder(TransactionGuard &tx, QSqlDatabase db, const QString &requestNo,
                               const QString &employeeNo, const QDateTime &now)
 {
+    lockSeries(db, true);
     // Claimed first, so one request never makes two orders.
     if (!claim(db, requestNo, StatusConverted))
         return {};
@@ -128,6 +139,7 @@ bool CancelRequest(QSqlDatabase db, const Cancellation &cancellation,
                    const std::function<void()> &writeRequest)
 {
     TransactionGuard tx(db);
+    lockSeries(db, false);
     if (!claim(db, cancellation.requestNo, StatusCancelled,
                SqlStatement(", CancelledBy = :by, CancelledDate = :on, CancelReason = :reason")
                    .bind(QStringLiteral(":by"), textOrNull(cancellation.cancelledBy))
@@ -143,6 +155,8 @@ Conversion ConvertRequest(QSqlDatabase db, const QString &requestNo, const QStri
                           const QDateTime &now, const std::function<void()> &writeRequest)
 {
     TransactionGuard tx(db);
+    // The series before the row the form's edits write.
+    lockSeries(db, true);
     writeRequest();
     const Conversion done = ConvertToWorkOrder(tx, db, requestNo, employeeNo, now);
     if (done.done)

@@ -13,7 +13,8 @@ class TransactionGuard;
 //
 // Transactions: an operation a form calls opens its own TransactionGuard, commits it, and returns a
 // result (or throws DbError after the guard has rolled back); a step that other operations call inside
-// their transaction takes the caller's TransactionGuard & and never commits.
+// their transaction takes the caller's TransactionGuard & and never commits. Locks, on every path: the
+// requests' series, then the work orders' series, then the request's row, then the order's rows.
 namespace WorkRequestRules
 {
 
