@@ -55,10 +55,35 @@ SqlStatement parts()
     return SqlStatement("SELECT StockNo, StockDescription FROM base_stockcode ORDER BY StockNo");
 }
 
+SqlStatement purchaseOrders()
+{
+    return SqlStatement("SELECT PONo FROM wo_PurchaseOrder ORDER BY PONo");
+}
+
 SqlStatement departments()
 {
     return SqlStatement(
         "SELECT DepartmentNo, DepartmentDescription FROM dict_department ORDER BY DepartmentNo");
+}
+
+SqlStatement workOrder(const QString &workOrderNo)
+{
+    return SqlStatement("SELECT WorkorderNo, ProblemDescription FROM base_workorders WHERE WorkorderNo = :no")
+        .bind(QStringLiteral(":no"), workOrderNo);
+}
+
+SqlStatement workOrdersMatching(const QString &text, int limit)
+{
+    SqlStatement st("SELECT WorkorderNo, ProblemDescription FROM base_workorders");
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        st += QStringLiteral(" WHERE WorkorderNo LIKE ") + likeOperand(QStringLiteral(":no")) +
+              QStringLiteral(" OR ProblemDescription LIKE ") + likeOperand(QStringLiteral(":problem"));
+        st.bind(QStringLiteral(":no"), containsPattern(t))
+            .bind(QStringLiteral(":problem"), containsPattern(t));
+    }
+    st += QStringLiteral(" ORDER BY WorkorderNo DESC LIMIT %1").arg(qMax(1, limit));
+    return st;
 }
 
 SqlStatement pmTasks()

@@ -25,8 +25,15 @@ SqlStatement assetsByLocation();
 SqlStatement suppliers();
 // StockNo, StockDescription.
 SqlStatement parts();
+// PONo of every purchase order.
+SqlStatement purchaseOrders();
 // DepartmentNo, DepartmentDescription.
 SqlStatement departments();
+// WorkorderNo, ProblemDescription of the order of that number (no row when there is none).
+SqlStatement workOrder(const QString &workOrderNo);
+// WorkorderNo, ProblemDescription of the newest `limit` orders whose number or problem contains the
+// text (the newest of all for empty text): a short list to choose from, never every order.
+SqlStatement workOrdersMatching(const QString &text, int limit);
 // ChecklistNo, CheckListName: the PM tasks.
 SqlStatement pmTasks();
 // Criticality.

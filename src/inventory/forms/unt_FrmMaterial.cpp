@@ -6,11 +6,19 @@
 #include "reports/MaterialPrint.h"
 #include "ui_unt_FrmMaterial.h"
 
+#include "data/DbError.h"
+#include "data/Lookups.h"
+#include "data/SqlExec.h"
 #include "data/YesNo.h"
+#include "framework/BlankDateEdit.h"
 #include "framework/FormOpener.h"
 #include "framework/FormRegistry.h"
+#include "framework/RColComboBox.h"
 #include "framework/WaitCursor.h"
+#include "framework/unt_CustomFunction.h"
 #include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
+#include "inventory/rules/StockMovements.h"
 #include "report/Report.h"
 #include "widgets/report/unt_FrmReportPreview.h"
 
@@ -25,6 +33,45 @@ namespace
 QString money(const QVariant &v)
 {
     return Money::fromVariant(v).toString(2);
+}
+
+// The work orders offered when the user asks for a list: a short list, never every order.
+constexpr int kWorkOrderChoices = 50;
+
+// The key of the list line the combo shows: empty for an empty box, false for text no line holds.
+bool listKey(TRColComboBox *combo, QString *key)
+{
+    const QString text = combo->currentText().trimmed();
+    key->clear();
+    if (text.isEmpty())
+        return true;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->columnText(i, 0).compare(text, Qt::CaseInsensitive) == 0) {
+            *key = combo->columnText(i, 0);
+            return true;
+        }
+    return false;
+}
+
+void emptyChoice(TRColComboBox *combo)
+{
+    combo->setCurrentIndex(-1);
+    combo->setEditText(QString());
+}
+
+// Quantity x price in the total box; 0 while either is not a number.
+void showTotal(QLineEdit *quantity, QLineEdit *price, QLineEdit *total)
+{
+    bool qOk = false, pOk = false;
+    const Money q = Money::fromText(quantity->text(), &qOk);
+    const Money p = Money::fromText(price->text(), &pOk);
+    total->setText((qOk && pOk ? q * p : Money()).toString(2));
+}
+
+void bindTotal(QLineEdit *quantity, QLineEdit *price, QLineEdit *total)
+{
+    for (QLineEdit *e : {quantity, price})
+        QObject::connect(e, &QLineEdit::textChanged, total, [=] { showTotal(quantity, price, total); });
 }
 } // namespace
 
@@ -85,6 +132,27 @@ TFrmMaterial::TFrmMaterial(QWidget *parent)
     adoStockCode = new Dataset(QStringLiteral("adoStockCode"), this);
     adoStockCode->setTable(QStringLiteral("base_stockcode"));
     adoStockCode->setReadOnly(true);
+    adoPart = new Dataset(QStringLiteral("adoPart"), this);
+    adoPart->setTable(QStringLiteral("base_stockcode"));
+    adoPart->setReadOnly(true);
+
+    bindTotal(ui->edtReceiveQty, ui->edtReceivePrice, ui->edtReceiveTotal);
+    bindTotal(ui->edtIssueQty, ui->edtIssuePrice, ui->edtIssueTotal);
+    bindTotal(ui->Return_edtQty, ui->Return_edtPrice, ui->Return_edtTotal);
+    bindTotal(ui->Adjust_edtQty, ui->Adjust_edtPrice, ui->Adjust_edtTotal);
+    // A work order is typed and checked at saving, or picked from a short search list; a department
+    // typed that is no line of its list counts as no choice, which the save says.
+    for (TRColComboBox *c : {ui->rcmbIssueWONo, ui->Return_rcmbWONo, ui->rcmbIssueDept, ui->Return_rcmbDept})
+        c->setAllowNotInList(true);
+    fillChoiceLists();
+    connect(ui->btnIssueWOSearch, &QPushButton::clicked, this,
+            [this] { searchWorkOrders(ui->rcmbIssueWONo); });
+    connect(ui->Return_btnWOSearch, &QPushButton::clicked, this,
+            [this] { searchWorkOrders(ui->Return_rcmbWONo); });
+    connect(ui->btnReceiveSave, &QPushButton::clicked, this, &TFrmMaterial::btnReceiveSaveClick);
+    connect(ui->btnIssueSave, &QPushButton::clicked, this, &TFrmMaterial::btnIssueSaveClick);
+    connect(ui->Return_btnSave, &QPushButton::clicked, this, &TFrmMaterial::Return_btnSaveClick);
+    connect(ui->Adjust_btnSave, &QPushButton::clicked, this, &TFrmMaterial::Adjust_btnSaveClick);
 
     connect(ui->btnSearch, &QPushButton::clicked, this, &TFrmMaterial::btnSearchClick);
     connect(ui->BitBtn13, &QPushButton::clicked, this, [this] { move(false); });
@@ -98,10 +166,13 @@ TFrmMaterial::TFrmMaterial(QWidget *parent)
         openForm<TFrmStockCodeMaintain>(this, this, no);
         rereadCurrentPart();
     });
-    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] {
+    const auto newSupplier = [this] {
         FormRegistry::open(QStringLiteral("TFrmNewSupplier"), this,
                            {{QStringLiteral("key"), QStringLiteral("-1")}});
-    });
+        fillChoiceLists();
+    };
+    connect(ui->BitBtn1, &QPushButton::clicked, this, newSupplier);
+    connect(ui->tabMaterial_btnPartAdd, &QPushButton::clicked, this, newSupplier);
     connect(ui->btnAttributeGroup, &QPushButton::clicked, this,
             [this] { openForm<TFrmAttributeGroup>(this, this); });
     connect(ui->btnPartLocation, &QPushButton::clicked, this,
@@ -191,6 +262,8 @@ void TFrmMaterial::rereadCurrentPart()
 
 void TFrmMaterial::clearDetails()
 {
+    resetEntries();
+    showAveragePrice(Money());
     for (QLineEdit *e : ui->grpPart->findChildren<QLineEdit *>())
         e->clear();
     ui->ckbAN->setChecked(false);
@@ -204,7 +277,7 @@ void TFrmMaterial::clearDetails()
 
 void TFrmMaterial::showDetails()
 {
-    const auto text = [this](const char *field) { return adoStockCode->asString(QLatin1String(field)); };
+    const auto text = [this](const char *field) { return adoPart->asString(QLatin1String(field)); };
     ui->edtStockNo->setText(text("StockNo"));
     ui->edtStockDescription->setText(text("StockDescription"));
     ui->edtUOM->setText(text("UOM"));
@@ -212,12 +285,12 @@ void TFrmMaterial::showDetails()
     ui->edtAttrGroup->setText(text("AttrGroup"));
     ui->edtStatus->setText(text("Status"));
     ui->edtLeadTime->setText(text("LeadTime"));
-    ui->edtPrice2->setText(money(adoStockCode->value(QStringLiteral("Price2"))));
-    ui->edtAvgPrice->setText(money(adoStockCode->value(QStringLiteral("AvgPrice"))));
-    ui->edtMinLevel->setText(money(adoStockCode->value(QStringLiteral("MinLevel"))));
-    ui->edtMinimun->setText(money(adoStockCode->value(QStringLiteral("Minimun"))));
-    ui->edtMaxLevel->setText(money(adoStockCode->value(QStringLiteral("MaxLevel"))));
-    ui->ckbAN->setChecked(isYes(adoStockCode->value(QStringLiteral("AN"))));
+    ui->edtPrice2->setText(money(adoPart->value(QStringLiteral("Price2"))));
+    ui->edtAvgPrice->setText(money(adoPart->value(QStringLiteral("AvgPrice"))));
+    ui->edtMinLevel->setText(money(adoPart->value(QStringLiteral("MinLevel"))));
+    ui->edtMinimun->setText(money(adoPart->value(QStringLiteral("Minimun"))));
+    ui->edtMaxLevel->setText(money(adoPart->value(QStringLiteral("MaxLevel"))));
+    ui->ckbAN->setChecked(isYes(adoPart->value(QStringLiteral("AN"))));
 }
 
 void TFrmMaterial::LoadPart()
@@ -227,7 +300,14 @@ void TFrmMaterial::LoadPart()
     if (no.isEmpty())
         return;
     WaitCursor wait;
+    adoPart->close();
+    adoPart->setSelect(
+        SqlStatement("SELECT * FROM base_stockcode WHERE StockNo = :no").bind(QStringLiteral(":no"), no));
+    adoPart->open();
+    if (adoPart->isEmpty())
+        return;
     showDetails();
+    showAveragePrice(Money::fromVariant(adoPart->value(QStringLiteral("AvgPrice"))));
     RefreshTotals();
     ui->edtQtyOnOrder->setText(StockCodeRules::quantityOnOrder(dm->adocon, no).toString(2));
     ui->grdReceive->open(StockCodeRules::movements(Movement::Receive, no));
@@ -289,6 +369,265 @@ void TFrmMaterial::printPartHistory()
         return;
     const auto report = MaterialPrint::partHistoryReport(no);
     previewReport(*report, this);
+}
+
+// ---------------------------------------------------------------- the movement tabs
+
+void TFrmMaterial::fillChoiceLists()
+{
+    try {
+        FillPickLists({ui->rcmbPONo}, Lookups::purchaseOrders(), false);
+        FillPickLists({ui->rcmbVendor}, Lookups::suppliers(), false);
+        FillPickLists({ui->rcmbIssueDept, ui->Return_rcmbDept}, Lookups::departments(), false);
+    } catch (const DbError &) {
+        // The query has said what went wrong; the lists stay empty.
+    }
+    for (TRColComboBox *c : {ui->rcmbPONo, ui->rcmbVendor, ui->rcmbIssueDept, ui->Return_rcmbDept})
+        emptyChoice(c);
+}
+
+void TFrmMaterial::searchWorkOrders(TRColComboBox *combo)
+{
+    const QString typed = combo->currentText();
+    try {
+        FillPickLists({combo}, Lookups::workOrdersMatching(typed, kWorkOrderChoices), false);
+    } catch (const DbError &) {
+        return;
+    }
+    combo->setColumnWidth(1, 250);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(typed);
+    if (combo->count() > 0)
+        combo->showPopup();
+}
+
+void TFrmMaterial::resetEntries()
+{
+    for (BlankDateEdit *d : {ui->dtpReceiveDate, ui->dtpIssueDate, ui->Return_dtpDate, ui->Adjust_dtpDate})
+        d->setDateValue(QDate::currentDate());
+    for (TRColComboBox *c : {ui->rcmbPONo, ui->rcmbVendor, ui->rcmbIssueWONo, ui->rcmbIssueDept,
+                             ui->Return_rcmbWONo, ui->Return_rcmbDept})
+        emptyChoice(c);
+    for (QLineEdit *e : {ui->edtReceiveRemarks, ui->edtIssueRemarks, ui->Return_edtComment,
+                         ui->Adjust_edtPerson, ui->Adjust_edtComment})
+        e->clear();
+    for (QLineEdit *e :
+         {ui->edtReceiveQty, ui->edtReceivePrice, ui->edtIssueQty, ui->Return_edtQty, ui->Adjust_edtQty})
+        e->setText(QStringLiteral("0"));
+}
+
+void TFrmMaterial::showAveragePrice(const Money &price)
+{
+    for (QLineEdit *e : {ui->edtIssuePrice, ui->Return_edtPrice, ui->Adjust_edtPrice})
+        e->setText(price.toString(2));
+}
+
+bool TFrmMaterial::checkDate(BlankDateEdit *date)
+{
+    if (date->dateValue().isValid())
+        return true;
+    ShowMessage->show(this, QStringLiteral("MESSAGE_PLEASEINPUTDATE"), QMessageBox::Critical);
+    date->setFocus();
+    return false;
+}
+
+bool TFrmMaterial::readQuantity(QLineEdit *edit, bool positive, Money *quantity)
+{
+    bool ok = false;
+    *quantity = Money::fromText(edit->text(), &ok);
+    const char *refused = nullptr;
+    if (!ok || !IsCurrencyText(edit->text()) || quantity->isZero())
+        refused = "MESSAGE_PLEASEINPUTQUALITY";
+    else if (positive && *quantity < Money())
+        refused = "MESSAGE_QTYMUSTBEPOSITIVE";
+    if (!refused)
+        return true;
+    ShowMessage->show(this, QLatin1String(refused), QMessageBox::Critical);
+    edit->setFocus();
+    return false;
+}
+
+bool TFrmMaterial::chosenTarget(TRColComboBox *workOrder, TRColComboBox *department, TRColComboBox *focus,
+                                QString *workOrderNo, QString *departmentNo)
+{
+    // A box holding text that names nothing is refused rather than left out, so a mistyped work order
+    // never books the movement to the department alone.
+    TRColComboBox *wrong = nullptr;
+    const QString typed = workOrder->currentText().trimmed();
+    workOrderNo->clear();
+    if (!typed.isEmpty()) {
+        try {
+            *workOrderNo = firstValue(dm->adocon, Lookups::workOrder(typed)).toString();
+        } catch (const DbError &e) {
+            ShowErrorAndRollback(e);
+            return false;
+        }
+        if (workOrderNo->isEmpty())
+            wrong = workOrder;
+    }
+    if (!listKey(department, departmentNo) && !wrong)
+        wrong = department;
+    if (!wrong && (!workOrderNo->isEmpty() || !departmentNo->isEmpty()))
+        return true;
+    ShowMessage->show(this, QStringLiteral("MESSAGE_WONOORDEPTNOINPUT"), QMessageBox::Critical);
+    (wrong ? wrong : focus)->setFocus();
+    return false;
+}
+
+bool TFrmMaterial::saveMovement(const std::function<void()> &save, BlankDateEdit *date, QLineEdit *quantity,
+                                QWidget *target)
+{
+    try {
+        WaitCursor wait;
+        save();
+        return true;
+    } catch (const DbError &e) {
+        const QString key = e.messageKey();
+        if (key.isEmpty() || key == QLatin1String("MESSAGE_AVERAGEPRICEDIVZERO")) {
+            ShowErrorAndRollback(e);
+            return false;
+        }
+        ShowMessage->show(this, key, QMessageBox::Critical);
+        if (key == QLatin1String("MESSAGE_PLEASEINPUTDATE")) {
+            date->setFocus();
+        } else if (key == QLatin1String("MESSAGE_WONOORDEPTNOINPUT") && target) {
+            target->setFocus();
+        } else {
+            // The balance or what is out refused the quantity: it goes back to 0.
+            if (key != QLatin1String("MESSAGE_PLEASEINPUTQUALITY") &&
+                key != QLatin1String("MESSAGE_QTYMUSTBEPOSITIVE"))
+                quantity->setText(QStringLiteral("0"));
+            quantity->setFocus();
+        }
+        return false;
+    }
+}
+
+void TFrmMaterial::afterMovement(DataGrid *grid, Movement kind)
+{
+    // The price the next movement carries is the one the part holds now.
+    const QString no = currentStockNo();
+    try {
+        adoPart->refresh();
+        showDetails();
+        showAveragePrice(Money::fromVariant(adoPart->value(QStringLiteral("AvgPrice"))));
+        RefreshTotals();
+        grid->open(StockCodeRules::movements(kind, no));
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e);
+    }
+}
+
+void TFrmMaterial::btnReceiveSaveClick()
+{
+    const QString no = currentStockNo();
+    if (no.isEmpty() || !checkDate(ui->dtpReceiveDate))
+        return;
+    StockMovements::Receipt r;
+    if (!readQuantity(ui->edtReceiveQty, false, &r.quantity))
+        return;
+    bool ok = false;
+    r.price = Money::fromText(ui->edtReceivePrice->text(), &ok);
+    if (!ok || !IsCurrencyText(ui->edtReceivePrice->text()) || r.price.isZero()) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_PLEASEINPUTPRICE"), QMessageBox::Critical);
+        ui->edtReceivePrice->setFocus();
+        return;
+    }
+    if (!listKey(ui->rcmbPONo, &r.poNo)) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_CHOOSEPURCHASEORDER"), QMessageBox::Critical);
+        ui->rcmbPONo->setFocus();
+        return;
+    }
+    if (!listKey(ui->rcmbVendor, &r.vendor)) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_PLEASEINPUTVENDOR"), QMessageBox::Critical);
+        ui->rcmbVendor->setFocus();
+        return;
+    }
+    r.stockNo = no;
+    r.date = ui->dtpReceiveDate->dateValue();
+    r.remarks = ui->edtReceiveRemarks->text();
+    if (!saveMovement([&] { StockMovements::receive(dm->adocon, r); }, ui->dtpReceiveDate, ui->edtReceiveQty))
+        return;
+    emptyChoice(ui->rcmbPONo);
+    emptyChoice(ui->rcmbVendor);
+    ui->edtReceiveRemarks->clear();
+    ui->edtReceiveQty->setText(QStringLiteral("0"));
+    ui->edtReceivePrice->setText(QStringLiteral("0"));
+    afterMovement(ui->grdReceive, Movement::Receive);
+}
+
+void TFrmMaterial::btnIssueSaveClick()
+{
+    const QString no = currentStockNo();
+    if (no.isEmpty() || !checkDate(ui->dtpIssueDate))
+        return;
+    StockMovements::Issue is;
+    if (!chosenTarget(ui->rcmbIssueWONo, ui->rcmbIssueDept, ui->rcmbIssueWONo, &is.workOrderNo,
+                      &is.department) ||
+        !readQuantity(ui->edtIssueQty, true, &is.quantity))
+        return;
+    is.stockNo = no;
+    is.date = ui->dtpIssueDate->dateValue();
+    is.remarks = ui->edtIssueRemarks->text();
+    if (!saveMovement([&] { StockMovements::issue(dm->adocon, is); }, ui->dtpIssueDate, ui->edtIssueQty,
+                      ui->rcmbIssueWONo))
+        return;
+    emptyChoice(ui->rcmbIssueWONo);
+    emptyChoice(ui->rcmbIssueDept);
+    ui->edtIssueRemarks->clear();
+    ui->edtIssueQty->setText(QStringLiteral("0"));
+    afterMovement(ui->grdIssue, Movement::Issue);
+}
+
+void TFrmMaterial::Return_btnSaveClick()
+{
+    const QString no = currentStockNo();
+    if (no.isEmpty() || !checkDate(ui->Return_dtpDate))
+        return;
+    StockMovements::Return ret;
+    if (!chosenTarget(ui->Return_rcmbWONo, ui->Return_rcmbDept, ui->Return_rcmbDept, &ret.workOrderNo,
+                      &ret.department) ||
+        !readQuantity(ui->Return_edtQty, true, &ret.quantity))
+        return;
+    ret.stockNo = no;
+    ret.date = ui->Return_dtpDate->dateValue();
+    ret.comment = ui->Return_edtComment->text();
+    if (!saveMovement([&] { StockMovements::returnToStock(dm->adocon, ret); }, ui->Return_dtpDate,
+                      ui->Return_edtQty, ui->Return_rcmbDept))
+        return;
+    emptyChoice(ui->Return_rcmbWONo);
+    emptyChoice(ui->Return_rcmbDept);
+    ui->Return_edtComment->clear();
+    ui->Return_edtQty->setText(QStringLiteral("0"));
+    afterMovement(ui->grdReturn, Movement::Return);
+}
+
+void TFrmMaterial::Adjust_btnSaveClick()
+{
+    const QString no = currentStockNo();
+    if (no.isEmpty())
+        return;
+    if (!CurrentUser.Adjustment) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_NOAHTHORISE"), QMessageBox::Critical);
+        return;
+    }
+    if (!checkDate(ui->Adjust_dtpDate))
+        return;
+    StockMovements::Adjustment adj;
+    if (!readQuantity(ui->Adjust_edtQty, false, &adj.quantity))
+        return;
+    adj.stockNo = no;
+    adj.date = ui->Adjust_dtpDate->dateValue();
+    adj.person = ui->Adjust_edtPerson->text();
+    adj.comment = ui->Adjust_edtComment->text();
+    adj.authorised = CurrentUser.Adjustment;
+    if (!saveMovement([&] { StockMovements::adjust(dm->adocon, adj); }, ui->Adjust_dtpDate,
+                      ui->Adjust_edtQty))
+        return;
+    ui->Adjust_edtPerson->clear();
+    ui->Adjust_edtComment->clear();
+    ui->Adjust_edtQty->setText(QStringLiteral("0"));
+    afterMovement(ui->grdAdjustment, Movement::Adjustment);
 }
 
 static const bool registered =

@@ -4,17 +4,23 @@
 
 #include "framework/unt_FrmFrmAncestor.h"
 
+#include <functional>
 #include <memory>
 
 class DataGrid;
+class DbError;
+class QLineEdit;
+class TRColComboBox;
+class BlankDateEdit;
 namespace Ui
 {
 class TFrmMaterial;
 }
 
 // The hub of the inventory: a search over the parts with prior/next through the result, the
-// current part's details, its movement totals, balance and quantity on order, its earlier movements
-// on the tabs, the two reorder proposals, and the buttons to the other inventory screens.
+// current part's details, its movement totals, balance and quantity on order, the four movement tabs
+// (an entry panel saved through the stock service above the part's earlier movements), the two
+// reorder proposals, and the buttons to the other inventory screens.
 class TFrmMaterial : public TFrmFrmAncestor
 {
     Q_OBJECT
@@ -37,9 +43,26 @@ public:
     // Shows the part alone, as when a search screen hands one back.
     void ShowPartOnly(const QString &stockNo);
 
+    // The saves of the four movement tabs; each does nothing while no part is shown.
+    void btnReceiveSaveClick();
+    void btnIssueSaveClick();
+    void Return_btnSaveClick();
+    void Adjust_btnSaveClick();
+
     DataGrid *grid(const char *name) const;
 
 private:
+    void fillChoiceLists();
+    void searchWorkOrders(TRColComboBox *combo);
+    void resetEntries();
+    void showAveragePrice(const Money &price);
+    bool checkDate(BlankDateEdit *date);
+    bool readQuantity(QLineEdit *edit, bool positive, Money *quantity);
+    bool chosenTarget(TRColComboBox *workOrder, TRColComboBox *department, TRColComboBox *focus,
+                      QString *workOrderNo, QString *departmentNo);
+    bool saveMovement(const std::function<void()> &save, BlankDateEdit *date, QLineEdit *quantity,
+                      QWidget *target = nullptr);
+    void afterMovement(DataGrid *grid, StockCodeRules::Movement kind);
     void move(bool forward);
     void showDetails();
     void clearDetails();
@@ -49,5 +72,8 @@ private:
     void printProposal(StockCodeRules::Priority priority);
     void printPartHistory();
     std::unique_ptr<Ui::TFrmMaterial> ui;
+    // The part shown, read afresh at every load and after every movement (the search result may be
+    // older).
+    Dataset *adoPart = nullptr;
     StockCodeRules::StockTotals m_totals;
 };
