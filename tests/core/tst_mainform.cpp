@@ -13,6 +13,7 @@
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -155,19 +156,6 @@ const QFileDevice::Permissions kGroupOrOthers = QFileDevice::ReadGroup | QFileDe
 QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
 }
 
 } // namespace
@@ -573,11 +561,11 @@ void TestMainForm::backupClearsStaleJournalsButNotThoseOfADatabaseInUse()
     const QString live = dir.filePath(QStringLiteral("live.db"));
     RawSqlite inUse(live);
     QVERIFY(inUse.exec("PRAGMA journal_mode = WAL") && inUse.exec("CREATE TABLE recipes (name TEXT)"));
-    const QByteArray liveBefore = contentOf(live);
+    const QByteArray liveBefore = TestFiles::readAll(live);
     QCOMPARE(DatabaseBackup::run(db, *dialect, path, live, {}, &why), BackupResult::Failed);
     QVERIFY2(why.contains(QStringLiteral("in use")), qPrintable(why));
     QVERIFY(QFileInfo::exists(live + QStringLiteral("-wal")));
-    QCOMPARE(contentOf(live), liveBefore);
+    QCOMPARE(TestFiles::readAll(live), liveBefore);
     db.close();
 }
 
@@ -596,7 +584,7 @@ void TestMainForm::backupCancelledOrSpoiledLeavesNoFile()
     QSqlDatabase db = fileDatabase(path, QStringLiteral("spoiledSource"), 500);
     QTemporaryDir out;
     const QString target = out.filePath(QStringLiteral("copy.db"));
-    writeFile(target, "an older backup");
+    TestFiles::write(target, "an older backup");
 
     int reports = 0;
     const BackupProgress progress = [&](qint64 done, qint64 total) {
@@ -626,7 +614,7 @@ void TestMainForm::backupCancelledOrSpoiledLeavesNoFile()
         QCOMPARE(result, BackupResult::Cancelled);
     }
     QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("copy.db")});
-    QCOMPARE(contentOf(target), QByteArray("an older backup"));
+    QCOMPARE(TestFiles::readAll(target), QByteArray("an older backup"));
     db.close();
 }
 

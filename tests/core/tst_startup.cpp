@@ -8,6 +8,7 @@
 #include "framework/unt_ShowMessage.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
+#include "support/TestFiles.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,24 +19,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
-
-namespace
-{
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-} // namespace
 
 // These start from a database file, so SQLite only; the tests that name a server use PostgreSQL.
 class TestStartup : public QObject
@@ -65,7 +48,7 @@ private slots:
 
 private:
     QString makeDatabase(const QString &name);
-    void writeIni(const QString &body) { writeFile(m_dir->filePath("connection.ini"), body.toUtf8()); }
+    void writeIni(const QString &body) { TestFiles::write(m_dir->filePath("connection.ini"), body.toUtf8()); }
     QString iniPath() const { return m_dir->filePath("connection.ini"); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -173,7 +156,7 @@ void TestStartup::startsOnAnExistingDatabase()
     const QString path = makeDatabase("plant.db");
     writeIni(QString("[connection]\npath=%1\npass=%2\n")
                  .arg(path, QString::fromLatin1(CipherEncodeHex("pw", "48260"))));
-    const QByteArray before = readAll(iniPath());
+    const QByteArray before = TestFiles::readAll(iniPath());
     dm->DataModuleCreate();
     QVERIFY2(dm->isConnected(), qPrintable(m_presenter->texts().join("; ")));
     QVERIFY(m_presenter->shown.isEmpty());
@@ -185,7 +168,7 @@ void TestStartup::startsOnAnExistingDatabase()
     QCOMPARE(
         dm->scalar(SqlStatement("SELECT COUNT(*) FROM base_employees WHERE EmployeeNO = 'admin'")).toInt(),
         1);
-    QCOMPARE(readAll(iniPath()), before); // "pass" and "lag" are never written; "path" was there
+    QCOMPARE(TestFiles::readAll(iniPath()), before); // "pass" and "lag" are never written; "path" was there
 }
 
 void TestStartup::startFailureShowsHintAndChangesNothing_data()
@@ -220,7 +203,7 @@ void TestStartup::startFailureShowsHintAndChangesNothing()
         makeDatabase("plant.db");
         pass = "12zz34";
     } else if (kind == "textfile") {
-        writeFile(path, QByteArray("This is a letter, not a database.\n").repeated(200));
+        TestFiles::write(path, QByteArray("This is a letter, not a database.\n").repeated(200));
     } else if (kind == "notable") {
         makeDatabase("plant.db");
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "drop");
@@ -261,8 +244,8 @@ void TestStartup::startFailureShowsHintAndChangesNothing()
     } else {
         writeIni(QString("[connection]\npath=%1\npass=%2\n%3").arg(path, pass, extra));
     }
-    const QByteArray iniBefore = readAll(iniPath());
-    const QByteArray dbBefore = readAll(path);
+    const QByteArray iniBefore = TestFiles::readAll(iniPath());
+    const QByteArray dbBefore = TestFiles::readAll(path);
 
     dm->DataModuleCreate();
 
@@ -273,9 +256,9 @@ void TestStartup::startFailureShowsHintAndChangesNothing()
     QVERIFY2(last.text.contains(expectedText, Qt::CaseInsensitive), qPrintable(last.text));
     QCOMPARE(last.title, QString("Hint"));
     QCOMPARE(last.icon, QMessageBox::Critical);
-    QCOMPARE(readAll(iniPath()), iniBefore);
+    QCOMPARE(TestFiles::readAll(iniPath()), iniBefore);
     if (kind == "textfile")
-        QCOMPARE(readAll(path), dbBefore);
+        QCOMPARE(TestFiles::readAll(path), dbBefore);
 }
 
 void TestStartup::dialogCaptionsFollowLag_data()
@@ -307,9 +290,9 @@ void TestStartup::dialogCaptionsFollowLag()
 void TestStartup::dialogConnectFailureKeepsDialogAndIni()
 {
     writeIni("[connection]\nlag=2\npath=/nowhere/karv.db\n");
-    const QByteArray before = readAll(iniPath());
+    const QByteArray before = TestFiles::readAll(iniPath());
     const QString notDb = m_dir->filePath("notes.db");
-    writeFile(notDb, QByteArray("plain text, no tables\n").repeated(100));
+    TestFiles::write(notDb, QByteArray("plain text, no tables\n").repeated(100));
     const QStringList attempts{m_dir->filePath("missing.db"), notDb};
     for (const QString &path : attempts) {
         TFrmDBConnect f(dm);
@@ -322,7 +305,7 @@ void TestStartup::dialogConnectFailureKeepsDialogAndIni()
         QCOMPARE(m_presenter->shown.last().icon, QMessageBox::Critical);
         QCOMPARE(f.result(), 0); // the dialog stays for another try
         QVERIFY(!dm->isConnected());
-        QCOMPARE(readAll(iniPath()), before);
+        QCOMPARE(TestFiles::readAll(iniPath()), before);
     }
     QVERIFY(!QFile::exists(m_dir->filePath("missing.db")));
     // A scrambled password that is not hex fails the same way.
@@ -333,7 +316,7 @@ void TestStartup::dialogConnectFailureKeepsDialogAndIni()
     m_presenter->clear();
     f.findChild<QPushButton *>("btnConnect")->click();
     QCOMPARE(m_presenter->texts(), QStringList{"DB connect error."});
-    QCOMPARE(readAll(iniPath()), before);
+    QCOMPARE(TestFiles::readAll(iniPath()), before);
 }
 
 void TestStartup::dialogConnectSuccessWritesPath()
@@ -499,14 +482,14 @@ void TestStartup::dialogNewDatabaseAsksPasswordTwice()
 void TestStartup::newDatabaseRefusesExistingFile()
 {
     const QString path = m_dir->filePath("taken.db");
-    writeFile(path, "something");
+    TestFiles::write(path, "something");
     QVERIFY_THROWS_EXCEPTION(DbError, NewDatabase::createSqlite(path, "pw"));
-    QCOMPARE(readAll(path), QByteArray("something"));
+    QCOMPARE(TestFiles::readAll(path), QByteArray("something"));
     QVERIFY_THROWS_EXCEPTION(DbError, NewDatabase::createSqlite(m_dir->filePath("x.db"), ""));
     QVERIFY(!QFile::exists(m_dir->filePath("x.db")));
     // An empty placeholder is replaced.
     const QString empty = m_dir->filePath("empty.db");
-    writeFile(empty, QByteArray());
+    TestFiles::write(empty, QByteArray());
     NewDatabase::createSqlite(empty, "pw");
     QVERIFY(QFileInfo(empty).size() > 0);
 }
@@ -518,7 +501,7 @@ void TestStartup::customNamesAreRememberedOnlyInAnExistingFile()
     QVERIFY(!Settings::rememberCustomName("admin"));
     QVERIFY(!QFile::exists(custom)); // a missing file is not created
 
-    writeFile(custom, "Admin\r\nT001\n");
+    TestFiles::write(custom, "Admin\r\nT001\n");
     QCOMPARE(Settings::loadCustomNames(), (QStringList{"Admin", "T001"}));
     QVERIFY(Settings::rememberCustomName("admin")); // present in another case: not added
     QCOMPARE(Settings::loadCustomNames(), (QStringList{"Admin", "T001"}));
