@@ -6,7 +6,9 @@
 #include <QLocale>
 #include <QMetaType>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QVector>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -67,25 +69,64 @@ int DisplayWidth(const QString &text)
 QString WrapReportText(const QString &text, int width, int maxLines)
 {
     const QVector<Glyph> g = glyphs(text);
-    if (width <= 0 || widthOf(g, 0) <= width)
+    const int n = g.size();
+    // Where a line may end, by glyph: after spaces and hyphens in Latin text, between Chinese
+    // characters, and at the line feeds of a memo (which must end a line).
+    enum Break : char { NoBreak, MayBreak, MustBreak };
+    QVector<char> breakAfter(n + 1, NoBreak);
+    {
+        QVector<int> glyphAt(text.size() + 1, -1);
+        for (int i = 0, pos = 0; i < n; pos += int(g.at(i).text.size()), ++i)
+            glyphAt[pos] = i;
+        glyphAt[text.size()] = n;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        for (qsizetype pos = finder.toNextBoundary(); pos > 0; pos = finder.toNextBoundary()) {
+            const int at = glyphAt.value(int(pos), -1);
+            if (at > 0)
+                breakAfter[at] = finder.boundaryReasons().testFlag(QTextBoundaryFinder::MandatoryBreak)
+                                     ? MustBreak
+                                     : MayBreak;
+        }
+    }
+    const bool forced =
+        std::any_of(breakAfter.cbegin(), breakAfter.cend() - 1, [](char b) { return b == MustBreak; });
+    if (width <= 0 || (!forced && widthOf(g, 0) <= width))
         return text;
+    auto isBlank = [&g](int i) { return g.at(i).text.at(0).isSpace(); };
     QStringList lines;
     int start = 0;
-    while (widthOf(g, start) > width && lines.size() < maxLines) {
-        // Take whole characters while they fit: a narrow one on the last column stays, a wide one
-        // that would straddle it moves to the next line.
-        int column = 0, end = start;
-        while (end < g.size() && column + g.at(end).width <= width) {
-            column += g.at(end).width;
-            ++end;
+    while (start < n && lines.size() < maxLines) {
+        // The furthest place the line may end whose text, without its trailing blanks, still fits.
+        int end = -1, visible = 0, column = 0;
+        for (int i = start; i < n; ++i) {
+            column += g.at(i).width;
+            if (!isBlank(i))
+                visible = column;
+            if (visible > width)
+                break;
+            if (breakAfter.at(i + 1) == MustBreak) {
+                end = i + 1;
+                break;
+            }
+            if (breakAfter.at(i + 1) == MayBreak || i + 1 == n)
+                end = i + 1;
         }
-        if (end == start) // a wide character in a one-column line: take it rather than loop forever
-            end = start + 1;
-        lines << join(g, start, end);
+        if (end < 0) {
+            // A word longer than the line: cut it after the last character that fits. A wide
+            // character that would straddle the last column moves to the next line.
+            column = 0;
+            end = start;
+            while (end < n && column + g.at(end).width <= width)
+                column += g.at(end++).width;
+            if (end == start) // a wide character in a one-column line: take it rather than loop forever
+                end = start + 1;
+        }
+        int last = end;
+        while (last > start && isBlank(last - 1))
+            --last;
+        lines << join(g, start, last);
         start = end;
     }
-    if (lines.size() < maxLines && start < g.size())
-        lines << join(g, start, g.size());
     return lines.join(QStringLiteral("\r\n"));
 }
 

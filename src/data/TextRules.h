@@ -9,9 +9,11 @@
 // Display width of a text: a wide (CJK) character counts 2, any other 1.
 int DisplayWidth(const QString &text);
 
-// Cuts a text into lines of at most `width` display columns (a wide character is never split: one
-// that would straddle the last column moves whole to the next line), joined by CR LF; after `maxLines` lines
-// the rest is dropped.
+// Cuts a text into lines of at most `width` display columns (a wide character counts two), joined by
+// CR LF; after `maxLines` lines the rest is dropped. Lines end where a reader expects: after a space or a
+// hyphen, between Chinese characters, at a line feed of the text; inside a word only when the word alone
+// is longer than the line (a wide character that would straddle the last column moves to the next line).
+// Blanks at the end of a line are left out.
 QString WrapReportText(const QString &text, int width, int maxLines);
 
 // A date or date-time in the workstation's short or long format, or ISO ("2024-03-15",

@@ -278,6 +278,12 @@ ReportBand &ReportBand::setNewPageBefore(bool on)
     return *this;
 }
 
+ReportBand &ReportBand::setKeepWithNext(bool on)
+{
+    m_keepWithNext = on;
+    return *this;
+}
+
 // ---------------------------------------------------------------- group and section
 
 ReportGroup::ReportGroup(QString name, ReportSection *section, int level,
@@ -286,6 +292,7 @@ ReportGroup::ReportGroup(QString name, ReportSection *section, int level,
       m_header(std::make_unique<ReportBand>(m_name + QStringLiteral("Header"), section, level)),
       m_footer(std::make_unique<ReportBand>(m_name + QStringLiteral("Footer"), section, level))
 {
+    m_header->setKeepWithNext();
 }
 
 ReportGroup &ReportGroup::setRepeatHeader(bool on)
@@ -300,6 +307,7 @@ ReportSection::ReportSection(QString name)
       m_detail(std::make_unique<ReportBand>(m_name + QStringLiteral("Detail"), this, -1)),
       m_footer(std::make_unique<ReportBand>(m_name + QStringLiteral("Footer"), this, -1))
 {
+    m_header->setKeepWithNext();
 }
 
 ReportSection::~ReportSection() = default;

@@ -151,9 +151,9 @@ private:
     std::function<bool(const ReportContext &)> m_visible;
 };
 
-// A horizontal strip printed as a whole (never split over two pages). It grows when a wrapped element
-// needs more room. After it print its attachments in the order they were added: child bands and
-// sub-reports (a list under the record, fed by a source of its own).
+// A horizontal strip printed as a whole: one that fits on a page is never split over two. It grows when a
+// wrapped element needs more room. After it print its attachments in the order they were added: child bands
+// and sub-reports (a list under the record, fed by a source of its own).
 class ReportBand
 {
 public:
@@ -201,6 +201,9 @@ public:
     ReportBand &setBeforePrint(std::function<void(const ReportContext &)> fn);
     // Starts a new page before the band unless the page holds nothing yet (one sheet per order).
     ReportBand &setNewPageBefore(bool on = true);
+    // Never left alone at the foot of a page: moves to the next page with the band printed after it.
+    // On for group headers and the column titles of sub-reports.
+    ReportBand &setKeepWithNext(bool on = true);
 
     bool isVisible(const ReportContext &ctx) const { return !m_visible || m_visible(ctx); }
     void beforePrint(const ReportContext &ctx) const
@@ -209,6 +212,7 @@ public:
             m_before(ctx);
     }
     bool newPageBefore() const { return m_newPage; }
+    bool keepsWithNext() const { return m_keepWithNext; }
     int groupLevel() const { return m_level; }
     ReportSection *section() const { return m_section; }
 
@@ -223,6 +227,7 @@ private:
     std::function<bool(const ReportContext &)> m_visible;
     std::function<void(const ReportContext &)> m_before;
     bool m_newPage = false;
+    bool m_keepWithNext = false;
 };
 
 // A level of grouping: rows with equal keys (text compared without regard to case) form a group,

@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -495,7 +496,7 @@ private:
             printFixed(f.section->header(), depth);
             for (int level = 0; level < f.openGroups; ++level) {
                 const ReportGroup &g = *f.section->groups()[std::size_t(level)];
-                if (g.repeatHeader())
+                if (g.repeatHeader() && !isHeld(g.header()))
                     printFixed(g.header(), depth);
             }
         }
@@ -638,22 +639,31 @@ private:
         m_y += height;
     }
 
-    void printBand(const ReportBand &band, int depth, double reserve = 0)
+    void printBand(const ReportBand &band, int depth)
     {
         const ReportContext ctx = m_state.context(depth);
         if (!band.isVisible(ctx))
             return;
         band.beforePrint(ctx);
-        if (band.newPageBefore() && m_hasContent)
+        if (band.newPageBefore() && (m_hasContent || !m_held.empty()))
             newPage();
         QVector<ReportPageItem> items;
         double h = layoutBand(band, depth, items);
-        if (h > 0) {
-            if (m_y + h + reserve > bodyBottom() && m_hasContent) {
+        if (band.keepsWithNext() && band.attachments().empty()) {
+            // Held until the band after it is laid out: they go to a page together.
+            if (h > 0)
+                m_held.push_back({&band, std::move(items), h});
+            return;
+        }
+        if (h > 0 || !m_held.empty()) {
+            const double held = heldHeight();
+            if (m_y + held + h > bodyBottom() && m_hasContent) {
                 newPage();
                 items.clear();
                 h = layoutBand(band, depth, items); // page numbers may have changed
             }
+            // Taller than a page with what it keeps company with: it continues on the next page.
+            placeHeld();
             placeSplitting(items, h);
             m_hasContent = true;
         }
@@ -662,6 +672,31 @@ private:
                 printBand(*a.band, depth);
             else
                 printSection(*a.section, depth);
+        }
+    }
+
+    bool isHeld(const ReportBand &band) const
+    {
+        return std::any_of(m_held.cbegin(), m_held.cend(),
+                           [&band](const Held &h) { return h.band == &band; });
+    }
+
+    double heldHeight() const
+    {
+        double h = 0;
+        for (const Held &held : m_held)
+            h += held.height;
+        return h;
+    }
+
+    // Places the held bands at the current position (a band after them came, or the list ended).
+    void placeHeld()
+    {
+        std::vector<Held> held;
+        held.swap(m_held);
+        for (Held &band : held) {
+            placeSplitting(band.items, band.height);
+            m_hasContent = true;
         }
     }
 
@@ -739,7 +774,6 @@ private:
             frame.repeatHeader = section.repeatHeader();
         }
 
-        const double detailHeight = section.detail().height() * kReportUnitsPerMm;
         bool first = true;
         ReportRow previous;
         while (has) {
@@ -764,8 +798,7 @@ private:
             restartGroups(frame, changed);
             for (int level = changed; level < levels; ++level) {
                 frame.openGroups = level;
-                // A group header keeps company with its first row.
-                printBand(groups[std::size_t(level)]->header(), depth, detailHeight);
+                printBand(groups[std::size_t(level)]->header(), depth);
                 frame.openGroups = level + 1;
             }
             countRow(frame, depth);
@@ -785,14 +818,24 @@ private:
         frame.repeatHeader = isMain;
         if (!first || section.printWhenEmpty())
             printBand(section.footer(), depth);
-        if (isMain)
-            endPage(); // the last page's footer still sees the last row and the totals
+        if (isMain) {
+            placeHeld(); // a header whose rows printed nothing still prints
+            endPage();   // the last page's footer still sees the last row and the totals
+        }
         m_state.frames.pop_back();
     }
+
+    // A band that keeps with the next, laid out and waiting for it.
+    struct Held {
+        const ReportBand *band;
+        QVector<ReportPageItem> items;
+        double height;
+    };
 
     const Report &m_report;
     ReportPageSink &m_sink;
     ReportRunState m_state;
+    std::vector<Held> m_held;
     QSizeF m_pageSize;
     double m_left = 0, m_top = 0, m_pageBottom = 0;
     double m_footerReserve = 0;

@@ -9,11 +9,12 @@ namespace AssetHistoryReport
 
 QString rangeText(const DayRange &range)
 {
-    if (!range.from.isValid())
-        return QString(12, QLatin1Char(' '));
     const QString format = QStringLiteral("yyyy-MM-dd");
-    return QStringLiteral("  ") + range.from.toString(format) + QStringLiteral("  --  ") +
-           range.to.toString(format);
+    const QString from = range.from.isValid() ? range.from.toString(format) : QString();
+    const QString to = range.to.isValid() ? range.to.toString(format) : QString();
+    if (from.isEmpty() && to.isEmpty())
+        return QString();
+    return (from + QStringLiteral("  --  ") + to).trimmed();
 }
 
 std::unique_ptr<Report> build(const QString &asset, const DayRange &range, const QDateTime &printTime)
@@ -36,9 +37,12 @@ std::unique_ptr<Report> build(const QString &asset, const DayRange &range, const
         .align(Qt::AlignHCenter);
     head.label(QStringLiteral("lblDateRange"), QStringLiteral("Date Range:"), 0, 15, 24, 5);
     const QString rangeLine = rangeText(range);
-    head.value(
-        QStringLiteral("fldDateRange"), [rangeLine](const ReportContext &) { return rangeLine; }, 24, 15, 100,
-        5);
+    if (rangeLine.isEmpty())
+        head.label(QStringLiteral("lblAllDates"), QStringLiteral("All dates"), 26, 15, 100, 5);
+    else
+        head.value(
+            QStringLiteral("fldDateRange"), [rangeLine](const ReportContext &) { return rangeLine; }, 26, 15,
+            100, 5);
     head.label(QStringLiteral("lblDateTime"), QStringLiteral("DateTime:"), w - 70, 15, 24, 5)
         .align(Qt::AlignRight);
     head.value(

@@ -19,7 +19,8 @@ inline const char *captionForm()
     return "FrmAssetMaintHistory_Print";
 }
 
-// "  from  --  to", or twelve spaces when the range has no start.
+// "from  --  to" (either end may be open), or empty when the range has neither: the report then says
+// "All dates" in the current language.
 QString rangeText(const DayRange &range);
 
 // The report over the rows of AssetSearch::maintenanceHistory(asset, range), captioned in the current

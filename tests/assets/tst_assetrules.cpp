@@ -407,11 +407,13 @@ void TestAssetRules::maintenanceHistoryReportPrintsGroupsAndTotals()
     QVERIFY(!t.contains("TAILTEXT")); // the problem is cut to three lines
     QVERIFY(t.contains("xxxxxxxxxx"));
 
-    // One asset, no start date: the range prints as blanks.
+    // One asset over every date: the range line says so.
     auto one = AssetHistoryReport::build("S", {}, printed);
-    QCOMPARE(AssetHistoryReport::rangeText({}), QString(12, QLatin1Char(' ')));
     QVERIFY(renderReportToPdf(*one, file) >= 1);
     t = pdfText(file);
+    QVERIFY2(hasLine(t, "Date Range:\\s+All dates"), qPrintable(t));
+    QCOMPARE(AssetHistoryReport::rangeText({QDate(2026, 1, 5), {}}), QString("2026-01-05  --"));
+    QCOMPARE(AssetHistoryReport::rangeText({{}, QDate(2026, 2, 1)}), QString("--  2026-02-01"));
     QVERIFY(!t.contains("W1"));
     QVERIFY(hasLine(t, "Grand Total:\\s+7\\.00"));
 }

@@ -27,8 +27,6 @@ private slots:
     void serverNowFollowsThePinnedClock_data() { TestDb::engineData(); }
     void serverNowFollowsThePinnedClock();
     void applyColumnChoiceShowsOnlyTickedPositions();
-    void wrapReportTextCutsByDisplayWidth_data();
-    void wrapReportTextCutsByDisplayWidth();
 };
 
 void TestDataModule::verifyUserIsExactOnNumberAndPassword_data()
@@ -162,29 +160,6 @@ void TestDataModule::applyColumnChoiceShowsOnlyTickedPositions()
     for (int i = 0; i < 4; ++i)
         QVERIFY(grid.isColumnHidden(i));
     ShowIni = nullptr;
-}
-
-void TestDataModule::wrapReportTextCutsByDisplayWidth_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("maxLines");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("fits") << "abcd" << 4 << 2 << "abcd";
-    QTest::newRow("ten bytes, two lines, rest dropped") << "abcdefghij" << 4 << 2 << "abcd\r\nefgh";
-    QTest::newRow("remainder appended") << "abcdefgh" << 4 << 3 << "abcd\r\nefgh";
-    QTest::newRow("wide char on the edge moves down") << "abc中文" << 4 << 3 << "abc\r\n中文";
-    QTest::newRow("wide char ending on the edge stays") << "ab中文字" << 4 << 3 << "ab中\r\n文字";
-    QTest::newRow("all wide") << "维修工单号" << 4 << 2 << "维修\r\n工单";
-}
-
-void TestDataModule::wrapReportTextCutsByDisplayWidth()
-{
-    QFETCH(QString, text);
-    QFETCH(int, width);
-    QFETCH(int, maxLines);
-    QFETCH(QString, expected);
-    QCOMPARE(WrapReportText(text, width, maxLines), expected);
 }
 
 QTEST_MAIN(TestDataModule)

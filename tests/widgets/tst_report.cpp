@@ -190,6 +190,7 @@ private slots:
     void labelsPrintInTheChosenLanguage();
     void memoColourAndVerticalCellsLayOut();
     void tallBandsContinueOnTheNextPages();
+    void groupHeadersAndRowsAreNeverLeftAloneOrSplit();
     void sourceErrorsLeaveNoDocument_data() { TestDb::engineData(); }
     void sourceErrorsLeaveNoDocument();
     void previewPagesZoomsPrintsAndSavesPdf();
@@ -448,6 +449,41 @@ void TestReport::tallBandsContinueOnTheNextPages()
         }
     }
     QVERIFY(text.contains("End of sheet"));
+}
+
+void TestReport::groupHeadersAndRowsAreNeverLeftAloneOrSplit()
+{
+    // Rows of two lines under a header a line high, after a first group of every length that moves the
+    // second group's header through the last lines of page 1.
+    for (int before = 30; before <= 60; ++before) {
+        QVector<QVector<QVariant>> rows;
+        for (int i = 1; i <= before; ++i)
+            rows.append({QStringLiteral("G01"), QStringLiteral("Row 1-%1 top\nRow 1-%1 bottom").arg(i)});
+        for (int i = 1; i <= 3; ++i)
+            rows.append({QStringLiteral("G02"), QStringLiteral("Row 2-%1 top\nRow 2-%1 bottom").arg(i)});
+        Report r("qrKeep");
+        r.setTable({"grp", "memo"}, rows);
+        addPageFooter(r);
+        ReportGroup &g = r.addGroup("grp", "grp");
+        g.header().field("fldGroup", "grp", 0, 0, 40, 5).bold();
+        r.detail().field("fldMemo", "memo", 10, 0, 80, 5).wrap();
+        const QString file = m_dir.filePath(QStringLiteral("keep-%1.pdf").arg(before));
+        const int pages = renderReportToPdf(r, file);
+        QVERIFY(pages >= 1);
+        for (int p = 1; p <= pages; ++p) {
+            const QString page = pdfText(file, p);
+            // A header has a row of its group under it on its page.
+            for (const QString &group : {QStringLiteral("1"), QStringLiteral("2")})
+                if (page.contains(QStringLiteral("G0") + group))
+                    QVERIFY2(
+                        page.contains(QStringLiteral("Row %1-1 top").arg(group)),
+                        qPrintable(
+                            QStringLiteral("%1 rows before, page %2:\n%3").arg(before).arg(p).arg(page)));
+            // Both lines of a row on one page.
+            QCOMPARE(page.count(QRegularExpression("Row \\d+-\\d+ top")),
+                     page.count(QRegularExpression("Row \\d+-\\d+ bottom")));
+        }
+    }
 }
 
 void TestReport::sourceErrorsLeaveNoDocument()
