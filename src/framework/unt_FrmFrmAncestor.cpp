@@ -78,14 +78,13 @@ TFrmFrmAncestor::TFrmFrmAncestor(QWidget *parent) : QDialog(parent)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    // The user's name and the record count grow with their text (setStatusText); the program's line
+    // takes the rest.
     static const int widths[3] = {100, 100, 50};
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(StatusBar1);
         m_panels[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
-        if (i < 2)
-            m_panels[i]->setFixedWidth(widths[i]);
-        else
-            m_panels[i]->setMinimumWidth(widths[i]);
+        m_panels[i]->setMinimumWidth(widths[i]);
         StatusBar1->addWidget(m_panels[i], i == 2 ? 1 : 0);
     }
     // The form sees keys before its controls.
@@ -110,8 +109,12 @@ QString TFrmFrmAncestor::statusText(int index) const
 
 void TFrmFrmAncestor::setStatusText(int index, const QString &value)
 {
-    if (QLabel *p = statusPanel(index))
-        p->setText(value);
+    QLabel *p = statusPanel(index);
+    if (!p)
+        return;
+    p->setText(value);
+    if (index < 2) // the user's name and the count: never cut
+        p->setMinimumWidth(qMax(100, p->sizeHint().width()));
 }
 
 // ------------------------------------------------------------------ record operations

@@ -364,12 +364,14 @@ void TestAncestor::formShowFillsStatusPanels()
     TestDb::createDataModule(engine, 1);
     RecordingPresenter rec;
     TFrmDemo form;
-    CurrentUser.FirstName = QStringLiteral("Ann");
+    // A name longer than the panel's usual width is shown whole.
+    CurrentUser.FirstName = QStringLiteral("Administrator of the north plant");
     form.show();
     QCOMPARE(form.findChild<QStatusBar *>(QStringLiteral("StatusBar1")), form.StatusBar1);
-    QCOMPARE(form.statusPanel(0)->width(), 100);
-    QCOMPARE(form.statusPanel(1)->width(), 100);
-    QCOMPARE(form.statusText(0), ShowMessage->LoginLabel + QStringLiteral("Ann"));
+    QCOMPARE(form.statusText(0), ShowMessage->LoginLabel + CurrentUser.FirstName);
+    QLabel *user = form.statusPanel(0);
+    QTRY_VERIFY(user->width() >= user->fontMetrics().horizontalAdvance(user->text()));
+    QVERIFY(form.statusPanel(1)->width() >= 100);
     QCOMPARE(form.statusText(2), msg("MESSAGE_BANQUAN"));
     QVERIFY(!form.statusText(2).isEmpty());
     // The status bar sits below the form's own design.
