@@ -55,6 +55,41 @@ SqlStatement parts()
     return SqlStatement("SELECT StockNo, StockDescription FROM base_stockcode ORDER BY StockNo");
 }
 
+namespace
+{
+// The first `limit` rows by key whose key or description contains the text.
+SqlStatement matching(const QString &select, const QString &key, const QString &description,
+                      const QString &text, int limit)
+{
+    SqlStatement st(select);
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        st += QStringLiteral(" AND (%1 LIKE %2 OR %3 LIKE %4)")
+                  .arg(key, likeOperand(QStringLiteral(":key")), description,
+                       likeOperand(QStringLiteral(":description")));
+        st.bind(QStringLiteral(":key"), containsPattern(t))
+            .bind(QStringLiteral(":description"), containsPattern(t));
+    }
+    st += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(key).arg(qMax(1, limit));
+    return st;
+}
+} // namespace
+
+SqlStatement partsMatching(const QString &text, int limit, bool activeOnly)
+{
+    return matching(activeOnly ? QStringLiteral("SELECT StockNo, StockDescription FROM base_stockcode "
+                                                "WHERE Status = 'A'")
+                               : QStringLiteral("SELECT StockNo, StockDescription FROM base_stockcode "
+                                                "WHERE 1 = 1"),
+                    QStringLiteral("StockNo"), QStringLiteral("StockDescription"), text, limit);
+}
+
+SqlStatement assetsMatching(const QString &text, int limit)
+{
+    return matching(QStringLiteral("SELECT AssetNumber, AssetDescription FROM base_assets WHERE 1 = 1"),
+                    QStringLiteral("AssetNumber"), QStringLiteral("AssetDescription"), text, limit);
+}
+
 SqlStatement purchaseOrders()
 {
     return SqlStatement("SELECT PONo FROM wo_PurchaseOrder ORDER BY PONo");

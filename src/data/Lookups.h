@@ -25,6 +25,12 @@ SqlStatement assetsByLocation();
 SqlStatement suppliers();
 // StockNo, StockDescription.
 SqlStatement parts();
+// StockNo, StockDescription of the first `limit` parts (by number) whose number or description
+// contains the text; activeOnly: the parts of status "A" only. A short list, never every part.
+SqlStatement partsMatching(const QString &text, int limit, bool activeOnly = false);
+// AssetNumber, AssetDescription of the first `limit` assets whose number or description contains the
+// text.
+SqlStatement assetsMatching(const QString &text, int limit);
 // PONo of every purchase order.
 SqlStatement purchaseOrders();
 // DepartmentNo, DepartmentDescription.

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <cmath>
 
 namespace
 {
@@ -99,9 +100,12 @@ void fill(QSqlDatabase db)
                            "VALUES (?, ?, ?, ?, ?, ?)"),
             {no, daysAgo(90, 10), QString::fromLatin1(p.supplier), p.received, p.price,
              QStringLiteral("Stock delivery")});
-        // Issues a few at a time, as the line used them.
+        // Issues a few at a time, as the line used them, spread over the last 60 days (never after
+        // today, however many lots there are).
+        const int lots = qMax(1, int(std::ceil(p.issued / 2)));
         double left = p.issued;
-        for (int days = 60; left > 0; days -= 9) {
+        for (int lot = 0; left > 0; ++lot) {
+            const int days = 60 - lot * 59 / lots;
             const double qty = left > 2 ? 2 : left;
             execPositional(
                 db,

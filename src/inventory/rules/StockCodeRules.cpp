@@ -49,6 +49,39 @@ bool partExists(QSqlDatabase db, const QString &stockNo)
                 .isNull();
 }
 
+SqlStatement balancesTable(const PartCondition &onlyParts)
+{
+    struct Sum {
+        const char *table, *part, *quantity;
+    };
+    static const Sum sums[] = {{"wo_receive", "Stockcode", "SUM(QtyRec)"},
+                               {"wo_return", "StockNo", "SUM(Qty)"},
+                               {"wo_adjustment", "StockNo", "SUM(QtyAdj)"},
+                               {"wo_issue", "StockNo", "-SUM(QtyIssue)"}};
+    SqlStatement st(QStringLiteral("(SELECT moved.StockNo, SUM(moved.Qty) AS Balance FROM ("));
+    for (const Sum &sum : sums) {
+        const QString part = QLatin1String(sum.part);
+        if (&sum != sums)
+            st += QStringLiteral(" UNION ALL ");
+        st += QStringLiteral("SELECT %1 AS StockNo, %2 AS Qty FROM %3")
+                  .arg(part, QLatin1String(sum.quantity), QLatin1String(sum.table));
+        if (onlyParts)
+            st.append(onlyParts(part));
+        st += QStringLiteral(" GROUP BY ") + part;
+    }
+    st += QStringLiteral(") moved GROUP BY moved.StockNo)");
+    return st;
+}
+
+SqlStatement balances()
+{
+    SqlStatement st(
+        "SELECT sc.StockNo, COALESCE(bal.Balance, 0) AS Balance FROM base_stockcode sc LEFT JOIN ");
+    st.append(balancesTable());
+    st += QStringLiteral(" bal ON bal.StockNo = sc.StockNo ORDER BY sc.StockNo");
+    return st;
+}
+
 SqlStatement partSearch(const QString &partNo, const QString &description)
 {
     SqlStatement st =
@@ -60,15 +93,14 @@ SqlStatement partSearch(const QString &partNo, const QString &description)
 
 SqlStatement partList(const QString &partNo, const QString &description)
 {
-    SqlStatement st = withTexts(
-        SqlStatement("SELECT LogSheetQry.StockNo AS PartNo, LogSheetQry.StockDescription, "
-                     "StockbalanceQuery.Balance, stockcode.AttrGroup "
-                     "FROM (LogSheetQry LEFT JOIN base_stockcode stockcode "
-                     "ON LogSheetQry.StockNo = stockcode.StockNo) "
-                     "LEFT JOIN StockbalanceQuery ON LogSheetQry.StockNo = StockbalanceQuery.StockNo "
-                     "WHERE 1 = 1"),
-        QStringLiteral("LogSheetQry.StockNo"), QStringLiteral("LogSheetQry.StockDescription"), partNo,
-        description);
+    SqlStatement select("SELECT LogSheetQry.StockNo AS PartNo, LogSheetQry.StockDescription, "
+                        "COALESCE(bal.Balance, 0) AS Balance, stockcode.AttrGroup "
+                        "FROM (LogSheetQry LEFT JOIN base_stockcode stockcode "
+                        "ON LogSheetQry.StockNo = stockcode.StockNo) LEFT JOIN ");
+    select.append(balancesTable());
+    select += QStringLiteral(" bal ON LogSheetQry.StockNo = bal.StockNo WHERE 1 = 1");
+    SqlStatement st = withTexts(select, QStringLiteral("LogSheetQry.StockNo"),
+                                QStringLiteral("LogSheetQry.StockDescription"), partNo, description);
     st += QStringLiteral(" ORDER BY LogSheetQry.StockNo");
     return st;
 }

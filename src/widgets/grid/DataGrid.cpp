@@ -2,8 +2,8 @@
 
 #include "data/DbError.h"
 #include "framework/Presenter.h"
-#include "framework/unt_ShowMessage.h"
 #include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -122,13 +122,35 @@ void DataGrid::open(const SqlStatement &statement)
 
 void DataGrid::open(QSqlDatabase db, const SqlStatement &statement)
 {
+    openCounted(db, statement, SqlStatement());
+}
+
+void DataGrid::open(const SqlStatement &statement, const SqlStatement &count)
+{
+    openCounted(dm ? dm->adocon : QSqlDatabase(), statement, count);
+}
+
+void DataGrid::openCounted(QSqlDatabase db, const SqlStatement &statement, const SqlStatement &count)
+{
     m_search.clear();
     try {
-        m_model->open(db, statement);
+        m_model->open(db, statement, count);
     } catch (const DbError &e) {
         presenter().message(this, userText(e), QStringLiteral("Hint"), QMessageBox::Critical);
         throw;
     }
+    if (!m_sizedOnce && m_model->rowCount() > 0) {
+        applyWidths();
+        m_sizedOnce = true;
+    }
+    if (m_model->rowCount() > 0)
+        setCurrentRecord(0);
+}
+
+void DataGrid::openRows(const QStringList &fields, const QVector<QVector<QVariant>> &rows)
+{
+    m_search.clear();
+    m_model->openRows(fields, rows);
     if (!m_sizedOnce && m_model->rowCount() > 0) {
         applyWidths();
         m_sizedOnce = true;

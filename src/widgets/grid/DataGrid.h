@@ -39,6 +39,10 @@ public:
     // the engine's text, then DbError with the same text.
     void open(const SqlStatement &statement);
     void open(QSqlDatabase db, const SqlStatement &statement);
+    // With the statement that counts the rows of a paged list (DataGridModel::open).
+    void open(const SqlStatement &statement, const SqlStatement &count);
+    // Rows computed in memory (DataGridModel::openRows).
+    void openRows(const QStringList &fields, const QVector<QVector<QVariant>> &rows);
     void refresh();
     void close();
     bool isOpen() const { return m_model->isOpen(); }
@@ -91,6 +95,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void openCounted(QSqlDatabase db, const SqlStatement &statement, const SqlStatement &count);
     void rememberHeader();
     void restoreHeader();
     void applyWidths();

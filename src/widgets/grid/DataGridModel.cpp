@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace
 {
@@ -123,16 +124,64 @@ void DataGridModel::setColumns(const QVector<DataGridColumn> &columns)
 
 void DataGridModel::open(QSqlDatabase db, const SqlStatement &statement)
 {
+    open(db, statement, SqlStatement());
+}
+
+void DataGridModel::open(QSqlDatabase db, const SqlStatement &statement, const SqlStatement &count)
+{
+    m_countStatement = count;
+    m_inMemory = false;
+    m_memoryRows.clear();
     m_db = db;
     m_statement = statement;
     m_record = QSqlRecord(); // the fields come from this statement
     reload(true);
 }
 
+void DataGridModel::openRows(const QStringList &fields, const QVector<QVector<QVariant>> &rows)
+{
+    m_inMemory = true;
+    m_memoryRows = rows;
+    m_db = QSqlDatabase();
+    m_statement = SqlStatement();
+    // Each field takes the type of its first value, for the alignment and the export.
+    m_record = QSqlRecord();
+    for (int f = 0; f < fields.size(); ++f) {
+        QMetaType type = QMetaType::fromType<QString>();
+        for (const Row &r : rows)
+            if (!r.value(f).isNull()) {
+                type = r.value(f).metaType();
+                break;
+            }
+        m_record.append(QSqlField(fields.at(f), type));
+    }
+    reload(true);
+}
+
 void DataGridModel::refresh()
 {
-    if (m_db.isValid())
+    if (m_db.isValid() || m_inMemory)
         reload(true);
+}
+
+// The user's order over rows in memory: the sort column, nulls first ascending; equal values keep
+// their own order.
+void DataGridModel::sortInMemory()
+{
+    m_all = m_memoryRows;
+    const int field =
+        m_sortColumn >= 0 && m_sortColumn < m_columns.size() ? m_columns.at(m_sortColumn).field : -1;
+    if (field < 0)
+        return;
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    std::stable_sort(m_all.begin(), m_all.end(), [field, ascending](const Row &a, const Row &b) {
+        const QVariant &x = a.at(field);
+        const QVariant &y = b.at(field);
+        if (x.isNull() || y.isNull())
+            return ascending ? (x.isNull() && !y.isNull()) : (!x.isNull() && y.isNull());
+        const QPartialOrdering order = QVariant::compare(x, y);
+        return ascending ? order == QPartialOrdering::Less : order == QPartialOrdering::Greater;
+    });
 }
 
 void DataGridModel::close()
@@ -142,6 +191,8 @@ void DataGridModel::close()
     m_paged = false;
     m_count = 0;
     m_all.clear();
+    m_inMemory = false;
+    m_memoryRows.clear();
     m_pages.clear();
     m_recent.clear();
     m_record = QSqlRecord();
@@ -225,6 +276,19 @@ void DataGridModel::reload(bool recount)
     m_all.clear();
     m_pages.clear();
     m_recent.clear();
+    if (m_inMemory) {
+        buildColumns(m_record);
+        if (m_sortColumn >= m_columns.size())
+            m_sortColumn = -1;
+        sortInMemory();
+        m_paged = false;
+        m_count = int(m_all.size());
+        m_open = true;
+        endResetModel();
+        if (recount)
+            computeFooters();
+        return;
+    }
     try {
         // A sort needs the fields before the first read: the statement's own order otherwise.
         if (m_sortColumn >= 0 && m_record.isEmpty()) {
@@ -257,6 +321,8 @@ void DataGridModel::reload(bool recount)
                 SqlStatement count(QStringLiteral("SELECT COUNT(*) FROM (") + withoutFinalOrderBy(baseSql()) +
                                    QStringLiteral(") karv_q"));
                 count.bindings = m_statement.bindings;
+                if (!m_countStatement.sql.isEmpty())
+                    count = m_countStatement;
                 QSqlQuery c = execStatement(m_db, count);
                 m_count = c.next() ? c.value(0).toInt() : 0;
             }
@@ -502,9 +568,60 @@ bool DataGridModel::hasFooters() const
     return !m_footers.isEmpty();
 }
 
+void DataGridModel::computeFootersInMemory()
+{
+    for (auto it = m_footers.constBegin(); it != m_footers.constEnd(); ++it) {
+        const int c = it.key();
+        if (c < 0 || c >= m_columns.size())
+            continue;
+        const int f = m_columns.at(c).field;
+        if (it.value() == FooterKind::Count) {
+            m_footerValues.insert(c, qlonglong(m_all.size()));
+            continue;
+        }
+        if (f < 0)
+            continue;
+        double sum = 0;
+        int counted = 0;
+        QVariant least, most;
+        for (const Row &r : m_all) {
+            const QVariant &v = r.at(f);
+            if (v.isNull())
+                continue;
+            sum += v.toDouble();
+            ++counted;
+            if (least.isNull() || QVariant::compare(v, least) == QPartialOrdering::Less)
+                least = v;
+            if (most.isNull() || QVariant::compare(v, most) == QPartialOrdering::Greater)
+                most = v;
+        }
+        switch (it.value()) {
+        case FooterKind::Sum:
+            m_footerValues.insert(c, sum);
+            break;
+        case FooterKind::Average:
+            m_footerValues.insert(c, counted > 0 ? QVariant(sum / counted) : QVariant());
+            break;
+        case FooterKind::Min:
+            m_footerValues.insert(c, least);
+            break;
+        case FooterKind::Max:
+            m_footerValues.insert(c, most);
+            break;
+        default:
+            break;
+        }
+    }
+    emit footersChanged();
+}
+
 void DataGridModel::computeFooters()
 {
     m_footerValues.clear();
+    if (m_inMemory) {
+        computeFootersInMemory();
+        return;
+    }
     QStringList terms;
     QList<int> columns;
     for (auto it = m_footers.constBegin(); it != m_footers.constEnd(); ++it) {
@@ -572,14 +689,12 @@ int DataGridModel::locate(int column, const QString &prefix) const
     }
     // Numbered in the order shown; the first number whose value starts with the text.
     const QString order = orderBy(true);
-    SqlStatement s(
-        QStringLiteral("SELECT karv_rn FROM (SELECT ROW_NUMBER() OVER (") +
-        (order.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + order) +
-        QStringLiteral(") AS karv_rn, karv_q.* FROM (") + baseSql() +
-        QStringLiteral(") karv_q) karv_r WHERE LOWER(CAST(karv_r.") +
-        quotedField(m_columns.at(column).field) +
-        QStringLiteral(" AS VARCHAR(4000))) LIKE ") + likeOperand(QStringLiteral(":karv_prefix")) +
-        QStringLiteral(" ORDER BY karv_rn LIMIT 1"));
+    SqlStatement s(QStringLiteral("SELECT karv_rn FROM (SELECT ROW_NUMBER() OVER (") +
+                   (order.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + order) +
+                   QStringLiteral(") AS karv_rn, karv_q.* FROM (") + baseSql() +
+                   QStringLiteral(") karv_q) karv_r WHERE LOWER(CAST(karv_r.") +
+                   quotedField(m_columns.at(column).field) + QStringLiteral(" AS VARCHAR(4000))) LIKE ") +
+                   likeOperand(QStringLiteral(":karv_prefix")) + QStringLiteral(" ORDER BY karv_rn LIMIT 1"));
     s.bindings = m_statement.bindings;
     s.bind(QStringLiteral(":karv_prefix"), startsWithPattern(prefix.toLower()));
     WaitCursor wait;

@@ -43,6 +43,12 @@ public:
 
     // Runs the statement; the user's sort order stays. Throws DbError with the engine's text.
     void open(QSqlDatabase db, const SqlStatement &statement);
+    // The same, with the statement that counts its rows when the list is paged: for a list whose joins
+    // only describe its rows, a count that reads the rows' own tables.
+    void open(QSqlDatabase db, const SqlStatement &statement, const SqlStatement &count);
+    // Rows held in memory, the result of a computation that is not a statement: the fields by name and a
+    // row of values each. Sorting, footers, search and export work on them in memory.
+    void openRows(const QStringList &fields, const QVector<QVector<QVariant>> &rows);
     // Reads the same statement again.
     void refresh();
     void close();
@@ -111,10 +117,13 @@ private:
     void readInto(QSqlQuery &query, QVector<Row> &rows) const;
     const Row *row(int r) const;
     void computeFooters();
+    void computeFootersInMemory();
+    void sortInMemory();
     QString formatted(const QVariant &v, const QString &format) const;
 
     QSqlDatabase m_db;
     SqlStatement m_statement;
+    SqlStatement m_countStatement; // empty: count the statement itself
     QVector<DataGridColumn> m_designed;
     QVector<Column> m_columns;
     QHash<QString, QString> m_titles; // lower-case field → title set by the caption service
@@ -127,6 +136,8 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QVector<Row> m_all;                       // the whole result when not paged
+    bool m_inMemory = false;                  // opened with openRows
+    QVector<Row> m_memoryRows;                // those rows in their own order
     mutable QHash<int, QVector<Row>> m_pages; // page number → rows
     mutable QList<int> m_recent;              // pages, most recently used last
     QHash<int, FooterKind> m_footers;
