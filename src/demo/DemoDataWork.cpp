@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "data/DbTime.h"
+#include "data/Money.h"
 #include "data/SqlExec.h"
 
 #include <QDate>
@@ -31,6 +32,104 @@ QVariant daysAgo(int days, int hour = 8, int minute = 0)
 QVariant none()
 {
     return QVariant(QMetaType::fromType<QString>());
+}
+
+// What went into the work, booked at the rates and prices the plant holds at the time.
+class Bookings
+{
+public:
+    explicit Bookings(QSqlDatabase db) : m_db(db) {}
+
+    // Hours in the four bands at the technician's stored rates.
+    void labour(const QString &no, const char *employee, int daysBack, double normal, double ot1, double ot2,
+                double ot3, const char *comment)
+    {
+        QSqlQuery rates = execPositional(
+            m_db,
+            QStringLiteral("SELECT COALESCE(HourlySalary, 0), COALESCE(OverTime1, 0), "
+                           "COALESCE(OverTime2, 0), COALESCE(OverTime3, 0) FROM base_employees "
+                           "WHERE EmployeeNO = ?"),
+            {QString::fromLatin1(employee)});
+        if (!rates.next())
+            return;
+        const Money cost = Money::fromDouble(normal) * Money::fromVariant(rates.value(0)) +
+                           Money::fromDouble(ot1) * Money::fromVariant(rates.value(1)) +
+                           Money::fromDouble(ot2) * Money::fromVariant(rates.value(2)) +
+                           Money::fromDouble(ot3) * Money::fromVariant(rates.value(3));
+        const double hours = normal + ot1 + ot2 + ot3;
+        execPositional(
+            m_db,
+            QStringLiteral("INSERT INTO base_workorderlabor (WorkorderNo, EmployeeNo, StartDate, EndDate, "
+                           "Comment, HourlySalary, OverTime1, OverTime2, OverTime3, TotHour, TotCost) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {no, QString::fromLatin1(employee), daysAgo(daysBack, 8),
+             DbTime::value(QDateTime(QDate::currentDate().addDays(-daysBack), QTime(8, 0))
+                               .addSecs(qint64(hours * 3600))),
+             QString::fromLatin1(comment), normal, ot1, ot2, ot3, hours, cost.toVariant()});
+    }
+
+    void direct(const QString &no, int daysBack, const char *text, double qty, double price)
+    {
+        execPositional(
+            m_db,
+            QStringLiteral(
+                "INSERT INTO wo_Direct (WONo, Date, StockDesc, Qty, Price) VALUES (?, ?, ?, ?, ?)"),
+            {no, daysAgo(daysBack, 0), QString::fromLatin1(text), qty, price});
+    }
+
+    // Parts out of stock at the part's average price, as long as the stock holds them; some come back.
+    void issueAndReturn(const QString &no, const char *part, int daysBack, double issued, double returned)
+    {
+        const QString key = QString::fromLatin1(part);
+        const QVariant average =
+            first(m_db, QStringLiteral("SELECT AvgPrice FROM base_stockcode WHERE StockNo = ?"), {key});
+        const double balance =
+            first(m_db, QStringLiteral("SELECT Balance FROM StockbalanceQuery WHERE StockNo = ?"), {key})
+                .toDouble();
+        if (average.isNull() || balance < issued)
+            return;
+        execPositional(m_db,
+                       QStringLiteral("INSERT INTO wo_issue (StockNo, DateIssue, WONo, QtyIssue, Price3) "
+                                      "VALUES (?, ?, ?, ?, ?)"),
+                       {key, daysAgo(daysBack, 10), no, issued, average});
+        if (returned > 0)
+            execPositional(
+                m_db,
+                QStringLiteral("INSERT INTO wo_return (StockNo, Date, Qty, RetPrice, Comment, WONo) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"),
+                {key, daysAgo(daysBack - 1, 15), returned, average, QStringLiteral("Not used"), no});
+    }
+
+private:
+    QSqlDatabase m_db;
+};
+
+// The stored cost totals of every order that has rows of a kind are those rows' totals; an order
+// without rows of a kind keeps what it holds.
+void storeCostTotals(QSqlDatabase db)
+{
+    // Orders of the history whose contractor costs were entered without a row get the row.
+    execPositional(db,
+                   QStringLiteral("INSERT INTO wo_Direct (WONo, Date, StockDesc, Qty, Price) "
+                                  "SELECT w.WorkorderNo, w.ActDateEnd, 'Contractor services', 1, w.WODICost "
+                                  "FROM base_workorders w WHERE w.WODICost > 0 AND NOT EXISTS "
+                                  "(SELECT 1 FROM wo_Direct d WHERE d.WONo = w.WorkorderNo)"));
+    execPositional(
+        db,
+        QStringLiteral(
+            "UPDATE base_workorders SET "
+            "WOLaborCost = CASE WHEN EXISTS (SELECT 1 FROM base_workorderlabor l WHERE l.WorkorderNo = "
+            "base_workorders.WorkorderNo) THEN (SELECT SUM(l.TotCost) FROM base_workorderlabor l "
+            "WHERE l.WorkorderNo = base_workorders.WorkorderNo) ELSE WOLaborCost END, "
+            "WODICost = CASE WHEN EXISTS (SELECT 1 FROM wo_Direct d WHERE d.WONo = "
+            "base_workorders.WorkorderNo) "
+            "THEN (SELECT SUM(d.Qty * d.Price) FROM wo_Direct d WHERE d.WONo = base_workorders.WorkorderNo) "
+            "ELSE WODICost END, "
+            "WOPartCost = CASE WHEN EXISTS (SELECT 1 FROM wo_issue i WHERE i.WONo = "
+            "base_workorders.WorkorderNo) "
+            "THEN COALESCE((SELECT SUM(i.QtyIssue * i.Price3) FROM wo_issue i "
+            "WHERE i.WONo = base_workorders.WorkorderNo), 0) - COALESCE((SELECT SUM(r.Qty * r.RetPrice) "
+            "FROM wo_return r WHERE r.WONo = base_workorders.WorkorderNo), 0) ELSE WOPartCost END"));
 }
 
 class Orders
@@ -133,6 +232,26 @@ void fill(QSqlDatabase db)
              : none()});
     orders.assign(pm, "T003", 1, 1);
     orders.history(pm, 1, 3, "T001");
+    // Its task steps, copied from the task as generation copies them, with what the fitter noted.
+    if (haveTask) {
+        execPositional(
+            db,
+            QStringLiteral("INSERT INTO pm_PMWOtaskList (CheckListNo, SqNo, TaskDesc, WorkorderNo) "
+                           "SELECT CheckListNo, SqNo, TaskDesc, ? FROM pm_tasklist WHERE CheckListNo = ?"),
+            {pm, QStringLiteral("PM-PUMP-M")});
+        execPositional(
+            db,
+            QStringLiteral("UPDATE pm_PMWOtaskList SET Remarks = ? WHERE WorkorderNo = ? AND SqNo = "
+                           "(SELECT MIN(SqNo) FROM pm_PMWOtaskList WHERE WorkorderNo = ?)"),
+            {QStringLiteral("Done; drive-end bearing slightly warm, checked again after an hour."), pm, pm});
+        execPositional(
+            db,
+            QStringLiteral("UPDATE pm_PMWOtaskList SET Remarks = ? WHERE WorkorderNo = ? AND SqNo = "
+                           "(SELECT MAX(SqNo) FROM pm_PMWOtaskList WHERE WorkorderNo = ?)"),
+            {QStringLiteral("Seal weeping a little: watch at the next round."), pm, pm});
+    }
+    Bookings book(db);
+    book.labour(pm, "T003", 1, 2.5, 0, 0, 0, "Inspection route");
 
     // Closed, then found not fixed and re-opened: its whole road is in the status history.
     const QString reopened = orders.next();
@@ -151,6 +270,13 @@ void fill(QSqlDatabase db)
     orders.history(reopened, 7, 8, "T001");
     orders.history(reopened, 2, 7, "T001");
     orders.history(reopened, 1, 5, "T001");
+    // Two electricians, one of them called out at night and on the weekend, an outside test, and a
+    // contactor of which one came back unused.
+    book.labour(reopened, "T002", 8, 3, 1, 2, 0, "Overload reset, load test; night call-out");
+    book.labour(reopened, "T001", 5, 1, 0, 0, 1.5, "Weekend re-check after the trip");
+    book.direct(reopened, 6, "Motor insulation test by contractor", 1, 180);
+    book.issueAndReturn(reopened, "CNT-9A", 6, 2, 1);
+    book.issueAndReturn(reopened, "FUSE-32A", 6, 3, 0);
 
     // Given to a supplier: the motor goes out for rewinding.
     const QString outside = orders.next();
@@ -166,6 +292,11 @@ void fill(QSqlDatabase db)
          daysAgo(4, 10), daysAgo(2, 8), daysAgo(-5, 17), QStringLiteral("S002")});
     orders.history(outside, 1, 4, "T005");
     orders.history(outside, 4, 3, "T001");
+    book.direct(outside, 3, "Motor rewinding, 55 kW", 1, 1650);
+    book.direct(outside, 3, "Transport to and from the rewinder", 2, 85);
+    book.labour(outside, "T003", 3, 2, 0, 0, 0, "Motor disconnected and lifted out");
+
+    storeCostTotals(db);
 }
 
 } // namespace DemoDataWork

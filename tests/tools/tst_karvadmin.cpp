@@ -238,12 +238,16 @@ void TestKarvAdmin::demoPlantIsBelievable()
     for (const char *status : {"1", "2", "3"})
         QVERIFY(scalar(db, QString("SELECT COUNT(*) FROM base_workorders WHERE WorkStatus = %1").arg(status))
                     .toInt() > 0);
-    // Closed orders carry actual dates, and their costs are the sums of their labour and parts.
+    // Closed orders carry actual dates, and their costs are the sums of their labour and of their parts
+    // issued less returned.
     QCOMPARE(
-        scalar(db, "SELECT COUNT(*) FROM base_workorders WHERE WorkStatus = 2 AND (ActDateEnd IS NULL OR "
-                   "ABS(WOLaborCost - (SELECT SUM(TotCost) FROM base_workorderlabor l WHERE l.WorkorderNo = "
-                   "base_workorders.WorkorderNo)) > 0.001 OR ABS(WOPartCost - (SELECT SUM(QtyIssue * Price3) "
-                   "FROM wo_issue i WHERE i.WONo = base_workorders.WorkorderNo)) > 0.001)")
+        scalar(
+            db,
+            "SELECT COUNT(*) FROM base_workorders WHERE WorkStatus = 2 AND (ActDateEnd IS NULL OR "
+            "ABS(WOLaborCost - (SELECT SUM(TotCost) FROM base_workorderlabor l WHERE l.WorkorderNo = "
+            "base_workorders.WorkorderNo)) > 0.001 OR ABS(WOPartCost - (SELECT SUM(QtyIssue * Price3) "
+            "FROM wo_issue i WHERE i.WONo = base_workorders.WorkorderNo) + COALESCE((SELECT "
+            "SUM(Qty * RetPrice) FROM wo_return r WHERE r.WONo = base_workorders.WorkorderNo), 0)) > 0.001)")
             .toInt(),
         0);
     QCOMPARE(
@@ -256,7 +260,22 @@ void TestKarvAdmin::demoPlantIsBelievable()
     for (const char *table : {"wo_receive", "wo_issue", "wo_return", "wo_adjustment"})
         QVERIFY(scalar(db, QString("SELECT COUNT(*) FROM %1").arg(table)).toInt() > 0);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM StockbalanceQuery WHERE Balance < 0").toInt(), 0);
+    // Nothing moved after today.
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+    for (const char *dated : {"wo_receive WHERE Date", "wo_issue WHERE DateIssue", "wo_return WHERE Date",
+                              "wo_adjustment WHERE Date"})
+        QCOMPARE(scalar(db, QString("SELECT COUNT(*) FROM %1 >= '%2'").arg(dated, tomorrow)).toInt(), 0);
     QCOMPARE(scalar(db, "SELECT Balance FROM StockbalanceQuery WHERE StockNo = 'BRG-6308'").toDouble(), 6.0);
+    // Purchase orders of two order-date years, in every state: not authorised, authorised, completed,
+    // cancelled before and after authorisation.
+    QCOMPARE(scalar(db, "SELECT COUNT(DISTINCT substr(PONo, 1, 3)) FROM wo_PurchaseOrder").toInt(), 2);
+    for (const char *state :
+         {"Authorise = 0 AND CancelBy IS NULL", "Authorise = -1 AND CancelBy IS NULL AND GRNNo IS NULL",
+          "Authorise = -1 AND GRNNo IS NOT NULL", "Authorise = 0 AND CancelBy IS NOT NULL",
+          "Authorise = -1 AND CancelBy IS NOT NULL"})
+        QVERIFY2(scalar(db, QString("SELECT COUNT(*) FROM wo_PurchaseOrder WHERE %1").arg(state)).toInt() ==
+                     1,
+                 state);
 }
 
 void TestKarvAdmin::encodeDecodeRoundTrip_data()

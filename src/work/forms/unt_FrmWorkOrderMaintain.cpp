@@ -2,6 +2,7 @@
 #include "data/Lookups.h"
 
 #include "data/DbTime.h"
+#include "data/SqlExec.h"
 #include "framework/BlankDateEdit.h"
 #include "framework/FormRegistry.h"
 #include "framework/Presenter.h"
@@ -9,13 +10,17 @@
 #include "framework/unt_CustomFunction.h"
 #include "framework/unt_DataModule.h"
 #include "framework/unt_ShowMessage.h"
+#include "inventory/rules/StockCodeRules.h"
 #include "ui_unt_FrmWorkOrderMaintain.h"
+#include "widgets/grid/DataGrid.h"
 #include "work/rules/WorkOrderClosing.h"
 #include "work/rules/WorkOrderSave.h"
 #include "work/rules/WorkOrderScreen.h"
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QSignalBlocker>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableWidget>
 
@@ -62,6 +67,29 @@ QString employeeName(const QString &employeeNo)
 
 const QString kDateTimeFormat = QStringLiteral("yyyy/MM/dd HH:mm");
 
+const QString kMoneyFormat = QStringLiteral("0.00");
+const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+const QString kMinuteFormat = QStringLiteral("yyyy-MM-dd hh:mm");
+
+// A number typed in a box: empty counts as 0; false for anything that is not a number.
+bool readAmount(const QLineEdit *edit, Money *value)
+{
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty()) {
+        *value = Money();
+        return true;
+    }
+    bool ok = false;
+    *value = Money::fromText(text, &ok);
+    return ok && IsCurrencyText(text);
+}
+
+QString chosenKey(const TRColComboBox *list)
+{
+    const int line = list->currentIndex();
+    return line >= 0 ? list->columnText(line, 0) : QString();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- construction
@@ -97,6 +125,10 @@ void TFrmWorkOrderMaintain::init(const QString &key, bool viewOnly)
         d->setCalendarPopup(true);
     }
     ui->dtpDateReceived->setEnabled(false);
+    for (BlankDateEdit *d : {ui->dtpDirectDate, ui->dtpIssueDate}) {
+        d->setWithTime(false);
+        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    }
 
     // The pick lists show a name and keep a number.
     ui->rcmbRequestorNo->setFocusControl(ui->edtRequesterName);
@@ -108,6 +140,8 @@ void TFrmWorkOrderMaintain::init(const QString &key, bool viewOnly)
         c->setColumnCount(2);
         c->setTargetColumn(1);
     }
+
+    setupBookingTabs();
 
     ui->tblAssignTo->setColumnCount(4);
     ui->tblAssignTo->setHorizontalHeaderLabels({QStringLiteral("Employee No"), QStringLiteral("Employee"),
@@ -146,7 +180,10 @@ void TFrmWorkOrderMaintain::init(const QString &key, bool viewOnly)
     m_lockable << ui->btnAssetTree << ui->btnAddLocation << ui->btnAddAsset << ui->btnAddEmployee
                << ui->btnEditAssetNotes << ui->btnEditLocationNotes << ui->btnCalcActual
                << ui->btnCalcDownTime << ui->btnAssignSave << ui->btnAssignDelete << ui->btnAssignSupplier
-               << ui->btnClearSupplier << ui->btnCopyJobPlan;
+               << ui->btnClearSupplier << ui->btnCopyJobPlan << ui->btnLabourAddEmployee << ui->btnCalcNormal
+               << ui->btnCalcOT1 << ui->btnCalcOT2 << ui->btnCalcOT3 << ui->btnLabourSave
+               << ui->btnLabourDelete << ui->btnDirectSave << ui->btnDirectDelete << ui->btnIssueSave
+               << ui->btnIssueDelete << ui->btnStockCodeList << ui->btnTaskSave;
 
     OpenWorkOrder(key);
     if (viewOnly)
@@ -245,7 +282,49 @@ void TFrmWorkOrderMaintain::connectButtons()
     for (const auto &b : buttons)
         connect(b.first, &QPushButton::clicked, this, b.second);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    const std::pair<QPushButton *, void (F::*)()> bookingButtons[] = {
+        {ui->btnLabourSave, &F::btnLabourSaveClick},
+        {ui->btnLabourDelete, &F::btnLabourDeleteClick},
+        {ui->btnLabourAddEmployee, &F::btnLabourAddEmployeeClick},
+        {ui->btnDirectSave, &F::btnDirectSaveClick},
+        {ui->btnDirectDelete, &F::btnDirectDeleteClick},
+        {ui->btnIssueSave, &F::btnIssueSaveClick},
+        {ui->btnIssueDelete, &F::btnIssueDeleteClick},
+        {ui->btnStockCodeList, &F::btnStockCodeListClick},
+        {ui->btnTaskSave, &F::btnTaskSaveClick},
+    };
+    for (const auto &b : bookingButtons)
+        connect(b.first, &QPushButton::clicked, this, b.second);
+    const std::pair<QPushButton *, QLineEdit *> calculate[] = {{ui->btnCalcNormal, ui->edtNormal},
+                                                               {ui->btnCalcOT1, ui->edtOT1},
+                                                               {ui->btnCalcOT2, ui->edtOT2},
+                                                               {ui->btnCalcOT3, ui->edtOT3}};
+    for (const auto &c : calculate) {
+        QLineEdit *band = c.second;
+        connect(c.first, &QPushButton::clicked, this, [this, band] { btnLabourCalcClick(band); });
+        connect(band, &QLineEdit::textChanged, this, &F::labourBandsChanged);
+        // A band left empty holds 0.
+        connect(band, &QLineEdit::editingFinished, this, [band] {
+            if (band->text().trimmed().isEmpty())
+                band->setText(QStringLiteral("0"));
+        });
+    }
+    connect(ui->rcmbLabourEmployee, &QComboBox::currentIndexChanged, this, &F::labourBandsChanged);
+    connect(ui->rcmbIssuePart, &QComboBox::currentIndexChanged, this, &F::issuePartChosen);
+    const auto showProduct = [](QLineEdit *quantity, QLineEdit *price, QLineEdit *total) {
+        Money q, p;
+        const bool numbers = readAmount(quantity, &q) && readAmount(price, &p);
+        total->setText((numbers ? q * p : Money()).toString(2));
+    };
+    for (QLineEdit *e : {ui->edtDirectQty, ui->edtDirectPrice})
+        connect(e, &QLineEdit::textChanged, this, [this, showProduct] {
+            showProduct(ui->edtDirectQty, ui->edtDirectPrice, ui->edtDirectTotal);
+        });
+    for (QLineEdit *e : {ui->edtIssueQty, ui->edtIssuePrice})
+        connect(e, &QLineEdit::textChanged, this,
+                [this, showProduct] { showProduct(ui->edtIssueQty, ui->edtIssuePrice, ui->edtIssueTotal); });
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        loadTab(ui->PageControl1->widget(index));
         if (ui->PageControl1->widget(index) == ui->tsAssignTo && !m_techniciansFilled) {
             try {
                 fillTechnicians();
@@ -517,10 +596,12 @@ void TFrmWorkOrderMaintain::OpenWorkOrder(const QString &key)
         // The query has said what went wrong.
     }
 
-    const QWidget *laterTabs[] = {ui->tsLabour, ui->tsDirectIssue, ui->tsMaterial,
-                                  ui->tsWOCost, ui->tsPMCheckList, ui->tsPurchaseOrder};
-    for (const QWidget *t : laterTabs)
-        setTabShown(const_cast<QWidget *>(t), false);
+    // What went into the work is booked on an order that exists; its lists are read as each tab is
+    // first shown.
+    resetBookingTabs();
+    for (QWidget *t : {ui->tsLabour, ui->tsDirectIssue, ui->tsMaterial, ui->tsWOCost, ui->tsPMCheckList,
+                       ui->tsPurchaseOrder})
+        setTabShown(t, !m_isNew);
 
     ui->btnPrintWO1->setVisible(true);
     if (!m_isNew) {
@@ -623,6 +704,10 @@ void TFrmWorkOrderMaintain::SetEditLock(bool locked)
         else
             w->setEnabled(!locked);
     }
+    ui->tblTaskLines->setEditTriggers(locked ? QAbstractItemView::NoEditTriggers
+                                             : QAbstractItemView::DoubleClicked |
+                                                   QAbstractItemView::EditKeyPressed |
+                                                   QAbstractItemView::AnyKeyPressed);
 }
 
 void TFrmWorkOrderMaintain::disableForView()
@@ -638,6 +723,7 @@ void TFrmWorkOrderMaintain::disableForView()
         else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
             m->setReadOnly(true);
     }
+    ui->tblTaskLines->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 // ---------------------------------------------------------------- field changes
@@ -1248,6 +1334,561 @@ void TFrmWorkOrderMaintain::btnClearSupplierClick()
     if (!text("EmployeeID2").isEmpty())
         DatasetBinder::of(adoWorkOrders)
             .writeFromWidget(ui->edtSupplierNo, QStringLiteral("EmployeeID2"), QVariant());
+}
+
+// ---------------------------------------------------------------- booking tabs
+
+void TFrmWorkOrderMaintain::setupBookingTabs()
+{
+    TRColComboBox *technician = ui->rcmbLabourEmployee;
+    technician->setColumnCount(6);
+    technician->setTargetColumn(0);
+    technician->setFocusControl(ui->edtLabourEmployeeName);
+    ui->rcmbDirectPONo->setColumnCount(2);
+    ui->rcmbDirectPONo->setTargetColumn(0);
+    ui->rcmbIssuePart->setColumnCount(3);
+    ui->rcmbIssuePart->setTargetColumn(0);
+    ui->rcmbIssuePart->setFocusControl(ui->edtIssuePartDesc);
+    ui->cmbDirectDesc->setInsertPolicy(QComboBox::NoInsert);
+    ui->cmbDirectDesc->lineEdit()->setMaxLength(250);
+
+    const QString m = kMoneyFormat;
+    DataGrid *g = ui->grdLabour;
+    g->addColumn(QStringLiteral("Employee"), QStringLiteral("Employee"), QString(), 120);
+    g->addColumn(QStringLiteral("StartDate"), QStringLiteral("Start"), kMinuteFormat, 120);
+    g->addColumn(QStringLiteral("EndDate"), QStringLiteral("End"), kMinuteFormat, 120);
+    for (const char *band : {"Normal", "OT1", "OT2", "OT3"})
+        g->addColumn(QLatin1String(band), QLatin1String(band), m, 60);
+    g->addColumn(QStringLiteral("TotalHours"), QStringLiteral("Total Hours"), m, 80);
+    g->addColumn(QStringLiteral("TotalCosts"), QStringLiteral("Total Cost"), m, 90);
+    g->addColumn(QStringLiteral("Comment"), QStringLiteral("Comment"), QString(), 200);
+    g->setFooter(QStringLiteral("TotalHours"), FooterKind::Sum);
+    g->setFooter(QStringLiteral("TotalCosts"), FooterKind::Sum);
+    g = ui->grdDirect;
+    g->addColumn(QStringLiteral("Date"), QStringLiteral("Date"), kDayFormat, 90);
+    g->addColumn(QStringLiteral("StockDesc"), QStringLiteral("Service/Part"), QString(), 260);
+    g->addColumn(QStringLiteral("PRNo"), QStringLiteral("PO No"), QString(), 100);
+    g->addColumn(QStringLiteral("Quantity"), QStringLiteral("Quantity"), m, 80);
+    g->addColumn(QStringLiteral("UnitPrice"), QStringLiteral("Unit Price"), m, 90);
+    g->addColumn(QStringLiteral("TotalPrice"), QStringLiteral("Total Price"), m, 100);
+    g->setFooter(QStringLiteral("TotalPrice"), FooterKind::Sum);
+    for (DataGrid *parts : {ui->grdIssued, ui->grdReturned}) {
+        const bool issued = parts == ui->grdIssued;
+        parts->addColumn(QStringLiteral("Date"), QStringLiteral("Date"), kDayFormat, 90);
+        parts->addColumn(QStringLiteral("StockNo"), QStringLiteral("Part No"), QString(), 110);
+        parts->addColumn(QStringLiteral("StockDescription"), QStringLiteral("Description"), QString(), 240);
+        parts->addColumn(QStringLiteral("Quantity"), QStringLiteral("Quantity"), m, 80);
+        parts->addColumn(issued ? QStringLiteral("AvgUPrice") : QStringLiteral("ReturnPrice"),
+                         issued ? QStringLiteral("Avg Unit Price") : QStringLiteral("Return Price"), m, 100);
+        parts->addColumn(QStringLiteral("Total"), QStringLiteral("Total"), m, 100);
+        parts->setFooter(QStringLiteral("Total"), FooterKind::Sum);
+    }
+    g = ui->grdRequiredMaterials;
+    g->addColumn(QStringLiteral("PartNo"), QStringLiteral("Part No"), QString(), 110);
+    g->addColumn(QStringLiteral("StockDescription"), QStringLiteral("Description"), QString(), 240);
+    g->addColumn(QStringLiteral("Qty"), QStringLiteral("Quantity"), m, 80);
+    g->addColumn(QStringLiteral("Balance"), QStringLiteral("Balance"), m, 80);
+    g->addColumn(QStringLiteral("QtyOrdered"), QStringLiteral("Qty on Order"), m, 90);
+    g = ui->grdPurchaseOrders;
+    g->addColumn(QStringLiteral("PONo"), QStringLiteral("PO No"), QString(), 100);
+    g->addColumn(QStringLiteral("DStatus"), QStringLiteral("Delivery Status"), QString(), 100);
+    g->addColumn(QStringLiteral("Status"), QStringLiteral("Status"), QString(), 90);
+    g->addColumn(QStringLiteral("OrderBy"), QStringLiteral("Order By"), QString(), 100);
+    g->addColumn(QStringLiteral("Supplier"), QStringLiteral("Supplier"), QString(), 160);
+    g->addColumn(QStringLiteral("OrderStatus"), QStringLiteral("Order Status"), QString(), 90);
+    g->addColumn(QStringLiteral("OrderDate"), QStringLiteral("Order Date"), kDayFormat, 90);
+    g->addColumn(QStringLiteral("ExpectedDeliveryDate"), QStringLiteral("Expected Delivery"), kDayFormat,
+                 110);
+    g->addColumn(QStringLiteral("PaymentTerms"), QStringLiteral("Payment Terms"), QString(), 120);
+
+    QTableWidget *t = ui->tblTaskLines;
+    t->setColumnCount(3);
+    t->setHorizontalHeaderLabels({QStringLiteral("Seq"), QStringLiteral("Task"), QStringLiteral("Remarks")});
+    t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    t->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    t->verticalHeader()->setVisible(false);
+}
+
+void TFrmWorkOrderMaintain::resetBookingTabs()
+{
+    m_loadedTabs.clear();
+    for (DataGrid *g : {ui->grdLabour, ui->grdDirect, ui->grdIssued, ui->grdReturned,
+                        ui->grdRequiredMaterials, ui->grdPurchaseOrders})
+        g->close();
+    ui->tblTaskLines->setRowCount(0);
+    for (QLineEdit *e :
+         {ui->edtCostLabour, ui->edtCostDirect, ui->edtCostParts, ui->edtCostOverall, ui->edtPartGrandTotal})
+        e->clear();
+    resetLabourPanel();
+    resetDirectPanel();
+    resetIssuePanel();
+}
+
+void TFrmWorkOrderMaintain::loadTab(QWidget *page)
+{
+    const QWidget *bookingTabs[] = {ui->tsLabour, ui->tsDirectIssue, ui->tsMaterial,
+                                    ui->tsWOCost, ui->tsPMCheckList, ui->tsPurchaseOrder};
+    if (m_isNew || m_loadedTabs.contains(page) ||
+        std::find(std::begin(bookingTabs), std::end(bookingTabs), page) == std::end(bookingTabs))
+        return;
+    m_loadedTabs.insert(page);
+    const QString no = workOrderNo();
+    try {
+        if (page == ui->tsLabour) {
+            FillPickLists({ui->rcmbLabourEmployee}, technicians(), false);
+            ui->rcmbLabourEmployee->setCurrentIndex(-1);
+            ui->grdLabour->open(labourRows(no));
+        } else if (page == ui->tsDirectIssue) {
+            fillDirectLists();
+            ui->grdDirect->open(directRows(no));
+        } else if (page == ui->tsMaterial) {
+            // The parts without their balances: the chosen part's balance is read when it is chosen.
+            {
+                const QSignalBlocker quiet(ui->rcmbIssuePart);
+                FillPickLists({ui->rcmbIssuePart}, activeParts(), false);
+                ui->rcmbIssuePart->setCurrentIndex(-1);
+            }
+            resetIssuePanel();
+            ui->grdIssued->open(issuedParts(no));
+            ui->grdReturned->open(returnedParts(no));
+            CalcWorkOrderCost();
+        } else if (page == ui->tsWOCost) {
+            CalcWorkOrderCost();
+        } else if (page == ui->tsPMCheckList) {
+            fillTaskLines();
+            ui->grdRequiredMaterials->open(requiredMaterials(no));
+        } else if (page == ui->tsPurchaseOrder) {
+            ui->grdPurchaseOrders->open(purchaseOrders(no));
+        }
+    } catch (const DbError &) {
+        // The grid or the query has said what went wrong; the tab is read again next time.
+        m_loadedTabs.remove(page);
+    }
+}
+
+void TFrmWorkOrderMaintain::CalcWorkOrderCost()
+{
+    if (m_isNew)
+        return;
+    try {
+        showCosts(costTotals(dm->adocon, workOrderNo()));
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e);
+    }
+}
+
+void TFrmWorkOrderMaintain::showCosts(const CostTotals &t)
+{
+    ui->edtCostLabour->setText(t.labour.toString(2));
+    ui->edtCostDirect->setText(t.direct.toString(2));
+    ui->edtCostParts->setText(t.parts.toString(2));
+    ui->edtCostOverall->setText(t.overall().toString(2));
+    ui->edtPartGrandTotal->setText(t.parts.toString(2));
+}
+
+void TFrmWorkOrderMaintain::reopenGrid(DataGrid *grid)
+{
+    try {
+        grid->refresh();
+    } catch (const DbError &) {
+        // The grid has said what went wrong.
+    }
+}
+
+void TFrmWorkOrderMaintain::refuseOn(const QString &key, QWidget *focus)
+{
+    ShowMessage->show(this, key, QMessageBox::Information);
+    if (focus)
+        focus->setFocus();
+}
+
+void TFrmWorkOrderMaintain::bookingRefused(const DbError &e, QWidget *focus)
+{
+    if (e.messageKey().isEmpty()) {
+        ShowErrorAndRollback(e);
+        return;
+    }
+    // Closed meanwhile: the tabs show nothing new, the message says why.
+    refuseOn(e.messageKey(), e.messageKey() == QLatin1String("MESSAGE_WO_ORDERLOCKED") ? nullptr : focus);
+}
+
+// ---- Labour
+
+void TFrmWorkOrderMaintain::resetLabourPanel()
+{
+    ui->rcmbLabourEmployee->setCurrentIndex(-1);
+    ui->rcmbLabourEmployee->setEditText(QString());
+    ui->edtLabourEmployeeName->clear();
+    ui->dtpLabourStart->setBlank();
+    ui->dtpLabourEnd->setBlank();
+    ui->edtLabourComment->clear();
+    for (QLineEdit *e : {ui->edtNormal, ui->edtOT1, ui->edtOT2, ui->edtOT3})
+        e->setText(QStringLiteral("0"));
+    labourBandsChanged();
+}
+
+bool TFrmWorkOrderMaintain::readLabourBands(LabourHours *hours)
+{
+    const std::pair<QLineEdit *, Money *> bands[] = {{ui->edtNormal, &hours->normal},
+                                                     {ui->edtOT1, &hours->ot1},
+                                                     {ui->edtOT2, &hours->ot2},
+                                                     {ui->edtOT3, &hours->ot3}};
+    for (const auto &band : bands)
+        if (!readAmount(band.first, band.second))
+            return false;
+    return true;
+}
+
+void TFrmWorkOrderMaintain::labourBandsChanged()
+{
+    // The totals as they will be stored: hours of the bands at the chosen technician's rates.
+    LabourHours hours;
+    if (!readLabourBands(&hours)) {
+        ui->edtLabourHours->setText(Money().toString(2));
+        ui->edtLabourCost->setText(Money().toString(2));
+        return;
+    }
+    Rates rates;
+    const int line = ui->rcmbLabourEmployee->currentIndex();
+    if (line >= 0) {
+        const auto rate = [&](int column) {
+            return Money::fromText(ui->rcmbLabourEmployee->columnText(line, column));
+        };
+        rates = {rate(2), rate(3), rate(4), rate(5)};
+    }
+    ui->edtLabourHours->setText(hours.total().toString(2));
+    ui->edtLabourCost->setText(hours.cost(rates).toString(2));
+}
+
+void TFrmWorkOrderMaintain::btnLabourCalcClick(QLineEdit *band)
+{
+    const QDateTime start = ui->dtpLabourStart->dateTimeValue();
+    const QDateTime end = ui->dtpLabourEnd->dateTimeValue();
+    if (!start.isValid() || !end.isValid()) {
+        refuseOn(QStringLiteral("MESSAGE_PLEASEINPUTDATETIMSTARTEEND"),
+                 start.isValid() ? ui->dtpLabourEnd : ui->dtpLabourStart);
+        return;
+    }
+    if (start > end) {
+        refuseOn(QStringLiteral("MESSAGE_DATETIMEERROR"), ui->dtpLabourStart);
+        return;
+    }
+    band->setText(hoursBetween(start, end).toString(2));
+}
+
+void TFrmWorkOrderMaintain::btnLabourSaveClick()
+{
+    if (m_isNew)
+        return;
+    LabourEntry entry;
+    entry.workOrderNo = workOrderNo();
+    entry.employeeNo = chosenKey(ui->rcmbLabourEmployee);
+    entry.start = ui->dtpLabourStart->dateTimeValue();
+    entry.end = ui->dtpLabourEnd->dateTimeValue();
+    entry.comment = ui->edtLabourComment->text().trimmed();
+    for (QLineEdit *band : {ui->edtNormal, ui->edtOT1, ui->edtOT2, ui->edtOT3}) {
+        Money ignored;
+        if (!readAmount(band, &ignored)) {
+            refuseOn(QStringLiteral("MESSAGE_TOTALHOURSINPUTERROR"), band);
+            return;
+        }
+    }
+    readLabourBands(&entry.hours);
+    const QHash<QString, QWidget *> focus{{QStringLiteral("StartDate"), ui->dtpLabourStart},
+                                          {QStringLiteral("EndDate"), ui->dtpLabourEnd},
+                                          {QStringLiteral("HourlySalary"), ui->edtNormal},
+                                          {QStringLiteral("OverTime1"), ui->edtOT1},
+                                          {QStringLiteral("OverTime2"), ui->edtOT2},
+                                          {QStringLiteral("OverTime3"), ui->edtOT3},
+                                          {QStringLiteral("EmployeeNo"), ui->rcmbLabourEmployee}};
+    const Refusal r = labourRefusal(entry);
+    if (!r.accepted()) {
+        refuseOn(r.key, focus.value(r.field));
+        return;
+    }
+    if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_SURETOSAVERECORD")))
+        return;
+    try {
+        showCosts(bookLabour(dm->adocon, entry));
+    } catch (const DbError &e) {
+        bookingRefused(e, ui->rcmbLabourEmployee);
+        return;
+    }
+    reopenGrid(ui->grdLabour);
+    resetLabourPanel();
+}
+
+void TFrmWorkOrderMaintain::btnLabourDeleteClick()
+{
+    const QVariant id = ui->grdLabour->fieldValue(QStringLiteral("WorkorderLaborID"));
+    if (m_isNew || id.isNull()) {
+        refuseOn(QStringLiteral("MESSAGE_SELECTRECORD"), ui->grdLabour);
+        return;
+    }
+    if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_SURETODELETERECORD")))
+        return;
+    try {
+        showCosts(deleteLabour(dm->adocon, workOrderNo(), id.toLongLong()));
+    } catch (const DbError &e) {
+        bookingRefused(e, ui->grdLabour);
+        return;
+    }
+    reopenGrid(ui->grdLabour);
+}
+
+void TFrmWorkOrderMaintain::btnLabourAddEmployeeClick()
+{
+    FormRegistry::open(QStringLiteral("TFrmAddEmployee"), this,
+                       {{QStringLiteral("key"), QStringLiteral("-1")}});
+    try {
+        FillPickLists({ui->rcmbLabourEmployee}, technicians(), false);
+        ui->rcmbLabourEmployee->setCurrentIndex(-1);
+        fillTechnicians();
+    } catch (const DbError &) {
+        // The query has said what went wrong.
+    }
+}
+
+// ---- Direct Issue
+
+void TFrmWorkOrderMaintain::resetDirectPanel()
+{
+    ui->dtpDirectDate->setDateValue(QDate::currentDate());
+    ui->cmbDirectDesc->setCurrentIndex(-1);
+    ui->cmbDirectDesc->setEditText(QString());
+    ui->rcmbDirectPONo->setCurrentIndex(-1);
+    ui->rcmbDirectPONo->setEditText(QString());
+    ui->edtDirectQty->setText(QStringLiteral("0"));
+    ui->edtDirectPrice->setText(QStringLiteral("0"));
+}
+
+void TFrmWorkOrderMaintain::fillDirectLists()
+{
+    ui->cmbDirectDesc->clear();
+    QSqlQuery q = execStatement(dm->adocon, directDescriptions());
+    QStringList texts;
+    while (q.next())
+        texts << q.value(0).toString();
+    ui->cmbDirectDesc->addItems(texts);
+    FillPickLists({ui->rcmbDirectPONo}, orderPurchaseOrderLines(workOrderNo()), false);
+    resetDirectPanel();
+}
+
+void TFrmWorkOrderMaintain::btnDirectSaveClick()
+{
+    if (m_isNew)
+        return;
+    DirectCharge charge;
+    charge.workOrderNo = workOrderNo();
+    charge.date = ui->dtpDirectDate->dateValue();
+    charge.description = ui->cmbDirectDesc->currentText().trimmed();
+    charge.poNo = chosenKey(ui->rcmbDirectPONo);
+    // A text that is not a number counts as none: the check asks for a quantity or price again.
+    if (!readAmount(ui->edtDirectQty, &charge.quantity))
+        charge.quantity = Money();
+    if (!readAmount(ui->edtDirectPrice, &charge.price))
+        charge.price = Money();
+    const QHash<QString, QWidget *> focus{{QStringLiteral("Date"), ui->dtpDirectDate},
+                                          {QStringLiteral("StockDesc"), ui->cmbDirectDesc},
+                                          {QStringLiteral("Qty"), ui->edtDirectQty},
+                                          {QStringLiteral("Price"), ui->edtDirectPrice}};
+    const Refusal r = directChargeRefusal(charge);
+    if (!r.accepted()) {
+        refuseOn(r.key, focus.value(r.field));
+        return;
+    }
+    if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_SURETOSAVERECORD")))
+        return;
+    try {
+        showCosts(chargeDirect(dm->adocon, charge));
+    } catch (const DbError &e) {
+        bookingRefused(e, ui->cmbDirectDesc);
+        return;
+    }
+    reopenGrid(ui->grdDirect);
+    try {
+        fillDirectLists();
+    } catch (const DbError &) {
+        // The lists keep what they held.
+    }
+}
+
+void TFrmWorkOrderMaintain::btnDirectDeleteClick()
+{
+    const QVariant id = ui->grdDirect->fieldValue(QStringLiteral("DirectID"));
+    if (m_isNew || id.isNull()) {
+        refuseOn(QStringLiteral("MESSAGE_SELECTRECORD"), ui->grdDirect);
+        return;
+    }
+    if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_SURETODELETERECORD")))
+        return;
+    try {
+        showCosts(deleteDirectCharge(dm->adocon, workOrderNo(), id.toLongLong()));
+    } catch (const DbError &e) {
+        bookingRefused(e, ui->grdDirect);
+        return;
+    }
+    reopenGrid(ui->grdDirect);
+    try {
+        fillDirectLists();
+    } catch (const DbError &) {
+        // The lists keep what they held.
+    }
+}
+
+// ---- Material
+
+void TFrmWorkOrderMaintain::resetIssuePanel()
+{
+    ui->dtpIssueDate->setDateValue(QDate::currentDate());
+    ui->rcmbIssuePart->setCurrentIndex(-1);
+    ui->rcmbIssuePart->setEditText(QString());
+    for (QLineEdit *e : {ui->edtIssuePartDesc, ui->edtIssuePrice, ui->edtIssueBalance, ui->edtIssueTotal})
+        e->clear();
+    ui->edtIssueQty->setText(QStringLiteral("0"));
+}
+
+void TFrmWorkOrderMaintain::issuePartChosen()
+{
+    const QString part = chosenKey(ui->rcmbIssuePart);
+    for (QLineEdit *e : {ui->edtIssuePrice, ui->edtIssueBalance, ui->edtIssueTotal})
+        e->clear();
+    ui->edtIssueQty->setText(QStringLiteral("0"));
+    if (part.isEmpty())
+        return;
+    // The part's figures as they stand now, not as the list was read.
+    try {
+        const Money average = Money::fromVariant(
+            dm->scalar(SqlStatement("SELECT AvgPrice FROM base_stockcode WHERE StockNo = :no")
+                           .bind(QStringLiteral(":no"), part)));
+        ui->edtIssuePrice->setText(average.toString(2));
+        ui->edtIssueBalance->setText(StockCodeRules::totals(dm->adocon, part).balance().toString(2));
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e);
+    }
+}
+
+void TFrmWorkOrderMaintain::btnIssueSaveClick()
+{
+    if (m_isNew)
+        return;
+    PartIssue issue;
+    issue.workOrderNo = workOrderNo();
+    issue.stockNo = chosenKey(ui->rcmbIssuePart);
+    issue.date = ui->dtpIssueDate->dateValue();
+    if (!issue.date.isValid()) {
+        refuseOn(QStringLiteral("MESSAGE_PLEASEINPUTDATE"), ui->dtpIssueDate);
+        return;
+    }
+    if (issue.stockNo.isEmpty()) {
+        refuseOn(QStringLiteral("MESSAGE_PLEASEINPUTPART"), ui->rcmbIssuePart);
+        return;
+    }
+    if (!readAmount(ui->edtIssueQty, &issue.quantity) || issue.quantity.isZero()) {
+        refuseOn(QStringLiteral("MESSAGE_PLEASEINPUTQUALITY"), ui->edtIssueQty);
+        return;
+    }
+    if (issue.quantity < Money()) {
+        refuseOn(QStringLiteral("MESSAGE_QTYMUSTBEPOSITIVE"), ui->edtIssueQty);
+        return;
+    }
+    try {
+        // Asked on the balance of now; the issue checks it again under the part's lock.
+        if (StockCodeRules::totals(dm->adocon, issue.stockNo).balance() < issue.quantity) {
+            refuseOn(QStringLiteral("MESSAGE_BANLCEERROR"), ui->edtIssueQty);
+            return;
+        }
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e);
+        return;
+    }
+    if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_SURETOSAVERECORD")))
+        return;
+    try {
+        showCosts(issuePart(dm->adocon, issue));
+    } catch (const DbError &e) {
+        bookingRefused(e, ui->edtIssueQty);
+        issuePartChosen();
+        return;
+    }
+    reopenGrid(ui->grdIssued);
+    resetIssuePanel();
+}
+
+void TFrmWorkOrderMaintain::btnIssueDeleteClick()
+{
+    const QVariant id = ui->grdIssued->fieldValue(QStringLiteral("IssueID"));
+    if (m_isNew || id.isNull()) {
+        refuseOn(QStringLiteral("MESSAGE_SELECTRECORD"), ui->grdIssued);
+        return;
+    }
+    if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_SURETODELETERECORD")))
+        return;
+    try {
+        showCosts(deleteIssue(dm->adocon, workOrderNo(), id.toLongLong()));
+    } catch (const DbError &e) {
+        bookingRefused(e, ui->grdIssued);
+        return;
+    }
+    reopenGrid(ui->grdIssued);
+    issuePartChosen();
+}
+
+void TFrmWorkOrderMaintain::btnStockCodeListClick()
+{
+    FormRegistry::open(QStringLiteral("TFrmStockCodeList"), this);
+    if (!m_loadedTabs.contains(ui->tsMaterial))
+        return;
+    const QString part = chosenKey(ui->rcmbIssuePart);
+    try {
+        const QSignalBlocker quiet(ui->rcmbIssuePart);
+        FillPickLists({ui->rcmbIssuePart}, activeParts(), false);
+        ui->rcmbIssuePart->ColumnsIndexOf(0, part);
+    } catch (const DbError &) {
+        // The list keeps what it held.
+    }
+    issuePartChosen();
+}
+
+// ---- PMCheckList
+
+void TFrmWorkOrderMaintain::fillTaskLines()
+{
+    QSqlQuery q = execStatement(dm->adocon, taskLines(workOrderNo()));
+    QTableWidget *t = ui->tblTaskLines;
+    t->setRowCount(0);
+    while (q.next()) {
+        const int r = t->rowCount();
+        t->insertRow(r);
+        auto *sq = new QTableWidgetItem(q.value(0).toString());
+        sq->setData(Qt::UserRole, q.value(3));
+        auto *task = new QTableWidgetItem(q.value(1).toString());
+        auto *remarks = new QTableWidgetItem(q.value(2).toString());
+        // No line is added here and only the remarks change.
+        sq->setFlags(sq->flags() & ~Qt::ItemIsEditable);
+        task->setFlags(task->flags() & ~Qt::ItemIsEditable);
+        t->setItem(r, 0, sq);
+        t->setItem(r, 1, task);
+        t->setItem(r, 2, remarks);
+    }
+}
+
+void TFrmWorkOrderMaintain::btnTaskSaveClick()
+{
+    QTableWidget *t = ui->tblTaskLines;
+    if (m_isNew || t->rowCount() == 0)
+        return;
+    QVector<TaskRemark> remarks;
+    for (int r = 0; r < t->rowCount(); ++r)
+        remarks.append({t->item(r, 0)->data(Qt::UserRole).toLongLong(), t->item(r, 2)->text().trimmed()});
+    try {
+        saveTaskRemarks(dm->adocon, workOrderNo(), remarks);
+        fillTaskLines();
+    } catch (const DbError &e) {
+        bookingRefused(e, t);
+        return;
+    }
+    ShowSaved();
 }
 
 // ---------------------------------------------------------------- other forms

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "framework/unt_FrmFrmAncestor.h"
+#include "work/rules/WorkOrderBookings.h"
 #include "work/rules/WorkOrderRules.h"
 #include "work/rules/WorkOrderScreen.h"
 
+#include <QSet>
 #include <QVariant>
 #include <QVector>
 #include <memory>
 
+class DataGrid;
+class QLineEdit;
 class QWidget;
 class TRColComboBox;
 namespace Ui
@@ -19,8 +23,9 @@ class TFrmWorkOrderMaintain;
 extern QString LastSavedWorkOrderNo;
 
 // "Work Order Maintain": one work order from its reception through assignment to its closing, with
-// its status history, cancellation and re-opening. Opened with a number, or "0000000000" for a new
-// order; a view-only opening disables everything but closing and printing.
+// its status history, cancellation and re-opening, and what went into the work (labour, direct
+// charges, parts, costs, PM task lines, purchase orders) on the tabs of a stored order. Opened with a number,
+// or "0000000000" for a new order; a view-only opening disables everything but closing and printing.
 class TFrmWorkOrderMaintain : public TFrmFrmAncestor
 {
     Q_OBJECT
@@ -69,6 +74,20 @@ public:
     void btnClearSupplierClick();
     void printJobSafety(const QString &report);
 
+    // The tabs of what went into the work; each books through WorkOrderBookings and shows the totals.
+    void btnLabourSaveClick();
+    void btnLabourDeleteClick();
+    void btnLabourCalcClick(QLineEdit *band);
+    void btnLabourAddEmployeeClick();
+    void btnDirectSaveClick();
+    void btnDirectDeleteClick();
+    void btnIssueSaveClick();
+    void btnIssueDeleteClick();
+    void btnStockCodeListClick();
+    void btnTaskSaveClick();
+    // Shows the order's three cost totals as its rows give them.
+    void CalcWorkOrderCost();
+
 protected:
     TFrmWorkOrderMaintain(QWidget *parent, const QString &key, bool maintainTwin, bool viewOnly);
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -108,6 +127,22 @@ private:
     void clearAssignInputs();
     void showAssignments();
     void disableForView();
+    // The booking tabs: emptied when an order is opened, their lists read when a tab is first shown.
+    void setupBookingTabs();
+    void resetBookingTabs();
+    void loadTab(QWidget *page);
+    void showCosts(const WorkOrderRules::CostTotals &totals);
+    void bookingRefused(const DbError &e, QWidget *focus);
+    void refuseOn(const QString &key, QWidget *focus);
+    void resetLabourPanel();
+    void labourBandsChanged();
+    bool readLabourBands(WorkOrderRules::LabourHours *hours);
+    void resetDirectPanel();
+    void fillDirectLists();
+    void resetIssuePanel();
+    void issuePartChosen();
+    void fillTaskLines();
+    void reopenGrid(DataGrid *grid);
     // The record as it was before a save or close began, to put back when the transaction fails.
     QVector<std::pair<QString, QVariant>> snapshot() const;
     void restoreUnsaved(const QVector<std::pair<QString, QVariant>> &values, bool wasNew);
@@ -134,6 +169,7 @@ private:
     QVector<WorkOrderRules::Assignment> m_pending;
     QVector<WorkOrderRules::Assignment> m_shown;
     QVector<QWidget *> m_lockable; // editing controls that the lock of a closed order reaches
+    QSet<QWidget *> m_loadedTabs;  // booking tabs whose lists have been read for this order
 };
 
 // The same screen opened from the lists to edit an existing order: no "&New WO", the close posts

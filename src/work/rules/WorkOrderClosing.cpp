@@ -3,6 +3,7 @@
 #include "data/DbTime.h"
 #include "data/SqlExec.h"
 #include "data/TransactionGuard.h"
+#include "work/rules/WorkOrderBookings.h"
 
 namespace WorkOrderRules
 {
@@ -19,6 +20,8 @@ void CloseWorkOrder(QSqlDatabase db, const OrderClosing &closing, const std::fun
                           .bind(QStringLiteral(":end"), DbTime::value(closing.actualEnd))
                           .bind(QStringLiteral(":no"), closing.workOrderNo));
     RecordStatusChange(tx, db, closing.workOrderNo, StatusClosed, closing.employeeNo, closing.today);
+    // A closed order keeps the totals of its rows.
+    storeCostTotals(tx, db, closing.workOrderNo);
     if (closing.type == TypePreventive && !closing.pmNo.isEmpty()) {
         ClosedPreventiveOrder source;
         source.pmType = closing.pmType;

@@ -1,6 +1,7 @@
 #include "work/rules/WorkOrderSave.h"
 
 #include "data/TransactionGuard.h"
+#include "work/rules/WorkOrderBookings.h"
 
 namespace WorkOrderRules
 {
@@ -26,6 +27,8 @@ void SaveWorkOrderChanges(QSqlDatabase db, const OrderChange &change, const Orde
     if (change.status != change.loadedStatus)
         RecordStatusChange(tx, db, change.workOrderNo, change.status, change.employeeNo, change.today);
     writeOrder(change.workOrderNo);
+    // The totals from the rows: a screen that opened the order earlier never writes older ones back.
+    storeCostTotals(tx, db, change.workOrderNo);
     tx.commit();
 }
 
