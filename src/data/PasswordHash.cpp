@@ -1,5 +1,7 @@
 #include "data/PasswordHash.h"
 
+#include "data/SqlExec.h"
+
 #include <sodium.h>
 #include <stdexcept>
 
@@ -38,6 +40,21 @@ bool verify(const QString &storedHash, const QString &password)
     const QByteArray h = storedHash.toLatin1();
     const QByteArray clear = password.toUtf8();
     return crypto_pwhash_str_verify(h.constData(), clear.constData(), (unsigned long long)clear.size()) == 0;
+}
+
+bool checkEmployee(QSqlDatabase db, const QString &employeeNo, const QString &password)
+{
+    if (employeeNo.isEmpty())
+        return false;
+    QSqlQuery q = execStatement(
+        db, SqlStatement("SELECT EmployeeNO, Password, UserID FROM base_employees WHERE EmployeeNO = :no")
+                .bind(QStringLiteral(":no"), employeeNo));
+    while (q.next()) {
+        if (q.value(0).toString() == employeeNo && !q.value(2).isNull() &&
+            verify(q.value(1).toString(), password))
+            return true;
+    }
+    return false;
 }
 
 void useMinimalCostForTests()

@@ -3,6 +3,7 @@
 #include "demo/DemoDataInventory.h"
 #include "demo/DemoDataMasters.h"
 #include "demo/DemoDataPM.h"
+#include "demo/DemoDataPurchasing.h"
 #include "demo/DemoDataRequests.h"
 #include "demo/DemoDataWork.h"
 
@@ -698,6 +699,7 @@ void fill(QSqlDatabase db)
     DemoDataInventory::fill(db);
     DemoDataPM::fill(db);
     DemoDataRequests::fill(db);
+    DemoDataPurchasing::fill(db);
     tx.commit();
 }
 

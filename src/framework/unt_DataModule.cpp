@@ -209,17 +209,14 @@ TUserInfo Tdm::LoadUserInfo(const QString &employeeNo)
 
 bool Tdm::CheckUserPassword(const QString &employeeNo, const QString &password, TUserInfo *info)
 {
-    // The column compares without regard to case; the number must match exactly, so compare here.
-    OpenQuery(adoTemp,
-              SqlStatement("SELECT EmployeeNO, Password, UserID FROM base_employees WHERE EmployeeNO = :no")
-                  .bind(QStringLiteral(":no"), employeeNo));
     bool match = false;
-    while (adoTemp.next() && !match) {
-        if (adoTemp.value(0).toString() == employeeNo && !adoTemp.value(2).isNull() &&
-            PasswordHash::verify(adoTemp.value(1).toString(), password))
-            match = true;
+    try {
+        match = PasswordHash::checkEmployee(adocon, employeeNo, password);
+    } catch (const DbError &e) {
+        // Said as every failed read of the data module says it (OpenQuery).
+        presenter().message(nullptr, e.text(), QStringLiteral("Hint"), QMessageBox::Critical);
+        throw;
     }
-    adoTemp.finish();
     if (info)
         *info = LoadUserInfo(employeeNo);
     return match;
