@@ -91,3 +91,4 @@ void addAssetOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addWorkOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addInventoryOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addReportOperations(QVector<Operation> &ops, BenchContext &ctx);
+void addPmOperations(QVector<Operation> &ops, BenchContext &ctx);

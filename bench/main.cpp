@@ -8,6 +8,7 @@
 #include "data/DbTime.h"
 #include "framework/Presenter.h"
 #include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -394,12 +395,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     ctx.db = data.adocon;
+    // The seat's language, as signing in sets it: the lists' all-entries and messages have their texts.
+    if (ShowMessage)
+        ShowMessage->SetLanguage(2);
     try {
         QVector<Operation> ops;
         addAssetOperations(ops, ctx);
         addWorkOperations(ops, ctx);
         addInventoryOperations(ops, ctx);
         addReportOperations(ops, ctx);
+        addPmOperations(ops, ctx);
         for (const Operation &op : std::as_const(ops))
             if (wanted(op))
                 results << measure(op, runs);

@@ -387,6 +387,7 @@ public:
 class PostgresDialect : public Dialect
 {
 public:
+    int rowsPerInsert() const override { return 1000; }
     QString engineName() const override { return QStringLiteral("PostgreSQL"); }
 
     QString columnType(ColumnType type) const override

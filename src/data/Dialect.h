@@ -36,6 +36,10 @@ public:
     // list is read whole first.
     virtual bool streamsBesideOtherStatements() const { return false; }
 
+    // Rows per multi-row INSERT of a bulk write: the SQLite driver matches every bound value, so its
+    // statements stay small; a PostgreSQL statement costs a round trip, so its statements are large.
+    virtual int rowsPerInsert() const { return 8; }
+
     // Schema: the column type, with its collation for text.
     virtual QString columnType(ColumnType type) const = 0;
     // Statements that turn an empty database into one that can hold the schema (extensions, functions).

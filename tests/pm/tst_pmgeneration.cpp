@@ -2,6 +2,7 @@
 #include "framework/BlankDateEdit.h"
 #include "framework/unt_DataModule.h"
 #include "framework/unt_ShowMessage.h"
+#include "pm/forms/unt_FrmNewPMScheduleForm.h"
 #include "pm/forms/unt_FrmPMGeneration.h"
 #include "pm/forms/unt_FrmPreventiveMaintenance.h"
 #include "pm/rules/PMGeneration.h"
@@ -131,6 +132,10 @@ private slots:
     void formPreviewsGeneratesAndFixesTheNextRange();
     void aRunThatHoldsTheDatabaseLongIsAskedAboutFirst_data() { engineRows(); }
     void aRunThatHoldsTheDatabaseLongIsAskedAboutFirst();
+    void twoSeatsPreviewTheirOwnRanges_data() { engineRows(); }
+    void twoSeatsPreviewTheirOwnRanges();
+    void aStaleEditorCannotWriteBackTheDatesARunMoved_data() { engineRows(); }
+    void aStaleEditorCannotWriteBackTheDatesARunMoved();
 };
 
 // ------------------------------------------------------------------ the pass in memory
@@ -279,23 +284,29 @@ void TestPmGeneration::previewLeavesSchedulesAndGenerationRaisesOrders()
     QSqlDatabase db = TestDb::create(engine);
     plant(db);
 
-    QCOMPARE(preview(db, d(2027, 3, 1), d(2027, 3, 31)), 7);
-    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM PM_pmGenTemp"), 7);
-    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM PM_pmGenTemp WHERE TypePMgen = '2'"), 1);
+    // The preview is worked out in memory and writes nothing.
+    const Preview p = preview(db, d(2027, 3, 1), d(2027, 3, 31));
+    QCOMPARE(p.occurrences.size(), 7);
+    int actualKind = 0;
+    for (const Occurrence &o : p.occurrences)
+        actualKind += o.s.kind == QLatin1String("2") ? 1 : 0;
+    QCOMPARE(actualKind, 1);
     QCOMPARE(dateOf(db, "SELECT TargetStartDate FROM pm_PMSchedule WHERE PMNo = 'S1'"), d(2027, 3, 1));
-    QCOMPARE(dateOf(db, "SELECT TargetStartDate FROM PM_pmSchTemp WHERE PMNo = 'S1'"), d(2027, 4, 5));
     QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM base_workorders"), 0);
-    QVERIFY(checkBeforeGenerating(db).accepted());
-    fillForecastTable(db);
-    QCOMPARE(
-        TestDb::scalar(db, "SELECT Asset FROM pm_PMForecastTbl WHERE PMNo = 'S2 (Schedule S2)'").toString(),
-        QStringLiteral("L1 (Hall)"));
+    for (const char *table : {"PM_pmGenTemp", "PM_pmSchTemp", "pm_MultiplePMTemp", "pm_PMForecastTbl"})
+        QCOMPARE(TestDb::count(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0);
+    QVERIFY(checkBeforeGenerating(db, p.occurrences).accepted());
+    bool namedLocation = false;
+    for (const QVariantList &row : forecastRows(db, p.occurrences))
+        if (row.at(1).toString() == QLatin1String("S2 (Schedule S2)"))
+            namedLocation = row.at(0).toString() == QLatin1String("L1 (Hall)");
+    QVERIFY(namedLocation);
 
     const QDate today = d(2027, 2, 28);
     Result r = generate(db, d(2027, 3, 1), d(2027, 3, 31), QStringLiteral("E1"), today);
-    QCOMPARE(r.occurrences, 7);
-    QCOMPARE(r.firstWorkOrder, QStringLiteral("0000000001"));
-    QCOMPARE(r.lastWorkOrder, QStringLiteral("0000000007"));
+    QCOMPARE(r.occurrences.size(), 7);
+    QCOMPARE(r.firstWorkOrder(), QStringLiteral("0000000001"));
+    QCOMPARE(r.lastWorkOrder(), QStringLiteral("0000000007"));
     QCOMPARE(
         TestDb::column(db, SqlStatement("SELECT PMWONo FROM pm_PMGenerate WHERE PMWOraise = -1 ORDER BY ID")),
         (QStringList{"0000000001", "0000000002", "0000000003", "0000000004", "0000000005", "0000000006",
@@ -344,14 +355,16 @@ void TestPmGeneration::previewLeavesSchedulesAndGenerationRaisesOrders()
     QCOMPARE(last.dateGenerate, today);
 
     // An overlapping range is refused and changes nothing.
-    QVERIFY_THROWS_EXCEPTION(RangeAlreadyGenerated,
+    QVERIFY_THROWS_EXCEPTION(RangeRefused,
                              generate(db, d(2027, 3, 31), d(2027, 4, 30), QStringLiteral("E1"), today));
+    QVERIFY_THROWS_EXCEPTION(RangeRefused,
+                             generate(db, d(2027, 4, 2), d(2027, 4, 30), QStringLiteral("E1"), today));
     QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM pm_PMGenerate"), 7);
 
     // The next run numbers on and replaces the list of the last run.
     r = generate(db, d(2027, 4, 1), d(2027, 4, 30), QStringLiteral("E1"), today);
-    QCOMPARE(r.occurrences, 5);
-    QCOMPARE(r.firstWorkOrder, QStringLiteral("0000000008"));
+    QCOMPARE(r.occurrences.size(), 5);
+    QCOMPARE(r.firstWorkOrder(), QStringLiteral("0000000008"));
     QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM pm_PMGenerate"), 5);
     QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM base_workorders"), 12);
     QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM pm_PMGenDates"), 2);
@@ -362,7 +375,8 @@ void TestPmGeneration::cancelledRunLeavesNothing()
     QFETCH(QString, engine);
     QSqlDatabase db = TestDb::create(engine);
     plant(db);
-    QVERIFY(generate(db, d(2027, 3, 1), d(2027, 3, 7), QStringLiteral("E1"), d(2027, 3, 1)).occurrences > 0);
+    QVERIFY(!generate(db, d(2027, 3, 1), d(2027, 3, 7), QStringLiteral("E1"), d(2027, 3, 1))
+                 .occurrences.isEmpty());
     const int progressCalls = 2;
     int calls = 0;
     auto cancelLate = [&](int, int) { return ++calls < progressCalls + 1; };
@@ -392,10 +406,11 @@ void TestPmGeneration::checksFindMissingObjects()
                           {QVariant(), QVariant(), "MESSAGE_PMGEN_ALLNOTEXISTS", ""},
                           {QVariant(), QVariant("L9"), "MESSAGE_PMGEN_LOCATIONNOTEXISTS", "L9"}};
     for (const Case &c : cases) {
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM PM_pmGenTemp")));
-        TestDb::insert(db, QStringLiteral("PM_pmGenTemp"),
-                       {{"PMNo", "S1"}, {"AssetNo", c.asset}, {"PhyLocationNo", c.location}});
-        const Refusal r = checkBeforeGenerating(db);
+        Occurrence o;
+        o.s.pmNo = QStringLiteral("S1");
+        o.s.assetNo = c.asset.toString();
+        o.s.locationNo = c.location.toString();
+        const Refusal r = checkBeforeGenerating(db, {o});
         QCOMPARE(r.key, QLatin1String(c.key));
         QCOMPARE(r.detail, QLatin1String(c.detail));
     }
@@ -463,7 +478,7 @@ void TestPmGeneration::formPreviewsGeneratesAndFixesTheNextRange()
     click(&form, "BitBtn2");
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("forecast.xlsx"))).size() > 0);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("upper.xlsx"))).size() > 0);
-    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM pm_PMForecastTbl"), 7);
+    QCOMPARE(child<DataGrid>(&form, "DBGridForecast")->recordCount(), 7);
 
     // "No" generates nothing; "Yes" raises the orders and shows them.
     rec.clear();
@@ -498,19 +513,18 @@ void TestPmGeneration::aRunThatHoldsTheDatabaseLongIsAskedAboutFirst()
     RecordingPresenter rec;
     TFrmPMGeneration form;
     form.show();
-    child<BlankDateEdit>(&form, "dtpDate1")->setDateValue(d(2027, 3, 1));
-    child<BlankDateEdit>(&form, "dtpDate2")->setDateValue(d(2027, 3, 31));
+    // A wide range over many schedules: 60 daily schedules through a year.
+    for (int i = 0; i < 60; ++i)
+        stored(db, QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1().constData(), "1",
+               d(2027, 1, 1), d(2027, 1, 2));
+    TestDb::scalar(db, "UPDATE pm_PMSchedule SET FreqUnits = 1, PeriodDays = 1 WHERE PMNo LIKE 'D%'");
+    child<BlankDateEdit>(&form, "dtpDate1")->setDateValue(d(2027, 1, 1));
+    child<BlankDateEdit>(&form, "dtpDate2")->setDateValue(d(2027, 12, 31));
     click(&form, "BitBtn1");
     QVERIFY(rec.shown.isEmpty());
-    // A preview of a wide range over many schedules: its 7 occurrences, 3,000 times over.
-    TestDb::scalar(db,
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
-                   "INSERT INTO PM_pmGenTemp (PMNo, PMName, AssetNo, PhyLocationNo, ChecklistNo, "
-                   "TargetStartdate, TypePMgen, TypePM) "
-                   "SELECT g.PMNo, g.PMName, g.AssetNo, g.PhyLocationNo, g.ChecklistNo, g.TargetStartdate, "
-                   "g.TypePMgen, g.TypePM FROM PM_pmGenTemp g CROSS JOIN n");
-    const QString occurrences = QStringLiteral("21000");
-    QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM PM_pmGenTemp"), occurrences.toInt());
+    const QString occurrences =
+        QString::number(form.upperGrid()->recordCount() + form.lowerGrid()->recordCount());
+    QVERIFY(occurrences.toInt() > 21000);
 
     // Asked before anything starts; "No" leaves everything as it was.
     rec.answers << QMessageBox::No;
@@ -525,8 +539,66 @@ void TestPmGeneration::aRunThatHoldsTheDatabaseLongIsAskedAboutFirst()
     rec.answers << QMessageBox::Yes << QMessageBox::No;
     click(&form, "btnOpen");
     QCOMPARE(rec.texts(), (QStringList{msg("MESSAGE_PMGEN_LONGRUN") + occurrences,
-                                       msg("MESSAGE_SURETOPROCED") + QStringLiteral("2027-03-31")}));
+                                       msg("MESSAGE_SURETOPROCED") + QStringLiteral("2027-12-31")}));
     QCOMPARE(TestDb::count(db, "SELECT COUNT(*) FROM base_workorders"), 0);
+}
+
+void TestPmGeneration::twoSeatsPreviewTheirOwnRanges()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase a = TestDb::createShared(engine);
+    plant(a);
+    QSqlDatabase b = TestDb::openAnotherSeat(a, QStringLiteral("seatB"));
+    // Each seat previews its range; the other's preview meanwhile changes nothing of it.
+    const Preview march = preview(a, d(2027, 3, 1), d(2027, 3, 31));
+    const Preview april = preview(b, d(2027, 4, 1), d(2027, 4, 30));
+    const Preview marchAgain = preview(a, d(2027, 3, 1), d(2027, 3, 31));
+    QCOMPARE(march.occurrences.size(), 7);
+    // Until March is generated, April holds only S4's first occurrence: the calendar ones lie in March.
+    QCOMPARE(april.occurrences.size(), 1);
+    QCOMPARE(april.occurrences.first().s.pmNo, QStringLiteral("S4"));
+    QCOMPARE(marchAgain.occurrences.size(), march.occurrences.size());
+    for (int i = 0; i < march.occurrences.size(); ++i)
+        QCOMPARE(marchAgain.occurrences.at(i).s.targetStart, march.occurrences.at(i).s.targetStart);
+    // Seat A generates its preview; B's next preview reads the schedules as that run left them.
+    QCOMPARE(generate(a, march.from, march.to, QStringLiteral("E1"), d(2027, 2, 28)).occurrences.size(), 7);
+    const Preview aprilAfter = preview(b, d(2027, 4, 1), d(2027, 4, 30));
+    QCOMPARE(aprilAfter.occurrences.size(), 5);
+    for (const Occurrence &o : aprilAfter.occurrences)
+        QVERIFY(o.s.targetStart >= d(2027, 4, 1));
+    b = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("seatB"));
+}
+
+void TestPmGeneration::aStaleEditorCannotWriteBackTheDatesARunMoved()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createDataModule(engine, 2);
+    plant(db);
+    RecordingPresenter rec;
+    TFrmNewPMScheduleForm stale(nullptr, QStringLiteral("S1"));
+    stale.show();
+    generate(db, d(2027, 3, 1), d(2027, 3, 31), QStringLiteral("E1"), d(2027, 2, 28));
+    QCOMPARE(dateOf(db, "SELECT TargetStartDate FROM pm_PMSchedule WHERE PMNo = 'S1'"), d(2027, 4, 5));
+
+    // The window read the schedule before the run: its save would put the old dates back.
+    type(&stale, "edtPMName", QStringLiteral("Renamed"));
+    click(&stale, "btnSave");
+    QCOMPARE(rec.texts(), QStringList{msg("MESSAGE_PMSCHEDULE_MOVEDMEANWHILE")});
+    QCOMPARE(dateOf(db, "SELECT TargetStartDate FROM pm_PMSchedule WHERE PMNo = 'S1'"), d(2027, 4, 5));
+    QCOMPARE(TestDb::scalar(db, "SELECT PMName FROM pm_PMSchedule WHERE PMNo = 'S1'").toString(),
+             QStringLiteral("Schedule S1"));
+
+    // Opened after the run, the same change is saved.
+    rec.clear();
+    TFrmNewPMScheduleForm fresh(nullptr, QStringLiteral("S1"));
+    fresh.show();
+    type(&fresh, "edtPMName", QStringLiteral("Renamed"));
+    click(&fresh, "btnSave");
+    QCOMPARE(rec.texts(), QStringList{msg("MESSAGE_SAVEOVER")});
+    QCOMPARE(TestDb::scalar(db, "SELECT PMName FROM pm_PMSchedule WHERE PMNo = 'S1'").toString(),
+             QStringLiteral("Renamed"));
+    QCOMPARE(dateOf(db, "SELECT TargetStartDate FROM pm_PMSchedule WHERE PMNo = 'S1'"), d(2027, 4, 5));
 }
 
 QTEST_MAIN(TestPmGeneration)

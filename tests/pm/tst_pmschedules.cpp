@@ -216,8 +216,10 @@ void TestPmSchedules::monthsAndCompletion()
     QCOMPARE(intervalDays(7, 2), 14);
     QCOMPARE(intervalDays(0, 2), 0);
     QCOMPARE(nextDateByMonth(QDate(2027, 1, 31), 1), QDate(2027, 2, 28));
-    QCOMPARE(nextDateSpecial(QDate(2027, 3, 10), 1, 2027, 3, 3, 1), QDate(2027, 4, 14));
-    QCOMPARE(nextDateSpecial(QDate(2027, 3, 10), 1, 1899, 3, 3, 1), QDate());
+    QCOMPARE(nextDateSpecial(QDate(2027, 3, 10), 1, 3, 1), QDate(2027, 4, 14));
+    // From the schedule's own month, wherever generation moved it, not from its first month.
+    QCOMPARE(nextDateSpecial(QDate(2028, 6, 14), 2, 3, 1), QDate(2028, 8, 9));
+    QCOMPARE(nextDateSpecial(QDate(2027, 3, 10), 0, 3, 1), QDate());
     QVERIFY(passesLastGeneration(QDate(2027, 3, 31), QDate()));
     QVERIFY(!passesLastGeneration(QDate(2027, 3, 31), QDate(2027, 3, 31)));
     QVERIFY(passesLastGeneration(QDate(2027, 4, 1), QDate(2027, 3, 31)));
@@ -243,9 +245,13 @@ void TestPmSchedules::planExtraTask_data()
         << iv << "2" << 2 << QDate(2027, 4, 5) << 4 << 0 << "" << QDate(2027, 4, 19) << 5;
     QTest::newRow("not above the highest")
         << iv << "1" << 3 << QDate() << 1 << 3 << "MESSAGE_INVALIDTASKSEQUENCT" << QDate(2027, 3, 29) << 3;
-    QTest::newRow("by month: frequency x n - 1 months")
-        << bm << "4" << 2 << QDate() << 1 << 0 << "" << QDate(2027, 6, 1) << 2;
-    QTest::newRow("special") << sp << "3" << 2 << QDate() << 1 << 0 << "" << QDate(2027, 6, 9) << 2;
+    // Occurrence n lies n - 1 intervals (frequency months) after the target start.
+    QTest::newRow("by month: n - 1 intervals")
+        << bm << "4" << 3 << QDate() << 1 << 0 << "" << QDate(2027, 7, 1) << 3;
+    QTest::newRow("special: from the target start's month")
+        << sp << "3" << 2 << QDate() << 1 << 0 << "" << QDate(2027, 5, 12) << 2;
+    QTest::newRow("special, generated on")
+        << sp << "3" << 2 << QDate() << 4 << 0 << "" << QDate(2027, 5, 12) << 5;
 }
 
 void TestPmSchedules::planExtraTask()
@@ -267,8 +273,6 @@ void TestPmSchedules::planExtraTask()
     in.nextDate = next;
     in.days = 14;
     in.frequency = 2;
-    in.yearNew = 2027;
-    in.monthNew = 3;
     in.dayOfWeek = 3;
     in.weekOfMonth = 1;
     in.pmCounter = counter;
@@ -541,6 +545,10 @@ void TestPmSchedules::specialFormComputesTheWeekdayDates()
     QCOMPARE(day(form, "TargetStartDate"), QDate(2027, 3, 10));
     QCOMPARE(day(form, "StartDate"), QDate(2027, 3, 10));
     QCOMPARE(day(form, "TargetCompDate"), QDate(2027, 3, 10));
+    QCOMPARE(day(form, "NextDate"), QDate(2027, 4, 14));
+    // A frequency below 1 never moves the schedule on: it is taken as 1.
+    type(&form, "edtFrequency", QStringLiteral("0"));
+    QCOMPARE(form.adoSchedule->field("Frequency")->asInteger(), qlonglong(1));
     QCOMPARE(day(form, "NextDate"), QDate(2027, 4, 14));
     type(&form, "edtFrequency", QStringLiteral("10"));
     QCOMPARE(day(form, "NextDate"), QDate(2028, 1, 12));

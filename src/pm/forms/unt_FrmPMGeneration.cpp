@@ -17,9 +17,6 @@
 namespace
 {
 
-const char *const UpperKinds = " WHERE g.TypePMgen IN ('1', '3', '4', '5')";
-const char *const LowerKinds = " WHERE g.TypePMgen = '2'";
-
 QString dayText(const QDate &d)
 {
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
@@ -136,33 +133,94 @@ std::function<bool(int, int)> TFrmPMGeneration::progressOf(QProgressDialog &dial
     };
 }
 
-void TFrmPMGeneration::showRows(const char *table, bool generated)
+void TFrmPMGeneration::showRows(const QVector<PmGeneration::Occurrence> &occurrences,
+                                const QStringList &workOrders)
 {
+    static const QStringList fields = {
+        QStringLiteral("PMNo"),           QStringLiteral("PMName"),      QStringLiteral("PMWONo"),
+        QStringLiteral("PMWOraise"),      QStringLiteral("ChecklistNo"), QStringLiteral("AssetNo"),
+        QStringLiteral("PhyLocationNo"),  QStringLiteral("StartDate"),   QStringLiteral("TargetStartdate"),
+        QStringLiteral("TargetCompDate"), QStringLiteral("NextDate")};
     // The raised flag in words, as the schedule list shows its active flag.
-    const QString columns = QStringLiteral(
-        "SELECT g.PMNo, g.PMName, g.PMWONo, y.Description AS PMWOraise, g.ChecklistNo, "
-        "g.AssetNo, g.PhyLocationNo, g.StartDate, g.TargetStartdate, g.TargetCompDate, g.NextDate "
-        "FROM %1 g LEFT JOIN dict_YesNo y ON y.Num = g.PMWOraise");
-    const QString order =
-        generated ? QStringLiteral(" ORDER BY g.ID") : QStringLiteral(" ORDER BY g.PMNo, g.TargetStartdate");
-    const QString select = columns.arg(QLatin1String(table));
-    ui->DBGridEh1->open(SqlStatement(select + QLatin1String(UpperKinds) + order));
-    ui->DBGridEh2->open(SqlStatement(select + QLatin1String(LowerKinds) + order));
+    QVariant raised;
+    if (!workOrders.isEmpty()) {
+        try {
+            raised = dm->scalar(SqlStatement("SELECT Description FROM dict_YesNo WHERE Num = -1"));
+        } catch (const DbError &) {
+            raised = QVariant(); // the flag's word is for show only
+        }
+    }
+    auto text = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    auto day = [](const QDate &d) {
+        return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
+    };
+    QVector<QVector<QVariant>> upper, lower;
+    for (int i = 0; i < occurrences.size(); ++i) {
+        const PmGeneration::Occurrence &o = occurrences.at(i);
+        const PmGeneration::Schedule &s = o.s;
+        const bool actualKind = s.kind == QLatin1String("2");
+        const QVector<QVariant> row{s.pmNo,
+                                    text(s.pmName),
+                                    i < workOrders.size() ? QVariant(workOrders.at(i)) : QVariant(),
+                                    i < workOrders.size() ? raised : QVariant(),
+                                    text(o.task),
+                                    text(s.assetNo),
+                                    text(s.locationNo),
+                                    day(s.startDate),
+                                    day(s.targetStart),
+                                    day(s.targetComp),
+                                    day(actualKind ? QDate() : s.nextDate)};
+        (actualKind ? lower : upper).append(row);
+    }
+    ui->DBGridEh1->openRows(fields, upper);
+    ui->DBGridEh2->openRows(fields, lower);
     ui->edtCount1->setText(QString::number(ui->DBGridEh1->recordCount()));
     ui->edtCount2->setText(QString::number(ui->DBGridEh2->recordCount()));
+}
+
+void TFrmPMGeneration::reportOverdue(const QDate &from)
+{
+    QVector<PmGeneration::Overdue> overdue;
+    try {
+        overdue = PmGeneration::overdueSchedules(dm->adocon, from);
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e);
+        return;
+    }
+    if (overdue.isEmpty())
+        return;
+    // A few numbers name the case; the schedule list marks every one of them.
+    constexpr int named = 10;
+    QStringList numbers;
+    for (int i = 0; i < overdue.size() && i < named; ++i)
+        numbers << overdue.at(i).pmNo + QStringLiteral(" (") + dayText(overdue.at(i).targetStart) +
+                       QLatin1Char(')');
+    if (overdue.size() > named)
+        numbers << QStringLiteral("… %1").arg(overdue.size());
+    const QString key = QStringLiteral("MESSAGE_PMGEN_OVERDUE");
+    presenter().message(
+        this, ShowMessage->MessageText(key) + QLatin1Char('\n') + numbers.join(QStringLiteral(", ")),
+        ShowMessage->MessageTitle(key), QMessageBox::Warning);
+}
+
+void TFrmPMGeneration::showRefusal(const PmGeneration::Refusal &refusal)
+{
+    QString text = ShowMessage->MessageText(refusal.key);
+    if (!refusal.detail.isEmpty())
+        text += QStringLiteral("[") + refusal.detail + QStringLiteral("]");
+    presenter().message(this, text, ShowMessage->MessageTitle(refusal.key), QMessageBox::Critical);
 }
 
 void TFrmPMGeneration::BitBtn1Click()
 {
     if (!checkRange())
         return;
-    int rows = 0;
     {
         QProgressDialog progress(this);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            rows = PmGeneration::preview(dm->adocon, ui->dtpDate1->dateValue(), ui->dtpDate2->dateValue(),
-                                         progressOf(progress));
+            m_preview = PmGeneration::preview(dm->adocon, ui->dtpDate1->dateValue(),
+                                              ui->dtpDate2->dateValue(), progressOf(progress));
         } catch (const PmGeneration::Cancelled &) {
             QApplication::restoreOverrideCursor();
             return;
@@ -173,39 +231,35 @@ void TFrmPMGeneration::BitBtn1Click()
         }
         QApplication::restoreOverrideCursor();
     }
-    showRows("PM_pmGenTemp", false);
-    ui->btnOpen->setEnabled(rows > 0);
-    ui->btnExcel->setEnabled(rows > 0);
+    m_result = {};
+    showRows(m_preview.occurrences, {});
+    const bool any = !m_preview.occurrences.isEmpty();
+    ui->btnOpen->setEnabled(any);
+    ui->btnExcel->setEnabled(any);
     ui->btnPrint->setEnabled(false);
+    reportOverdue(m_preview.from);
 }
 
 void TFrmPMGeneration::btnOpenClick()
 {
-    if (!checkRange())
+    if (m_preview.occurrences.isEmpty())
         return;
     try {
-        const PmGeneration::Refusal refusal = PmGeneration::checkBeforeGenerating(dm->adocon);
+        const PmGeneration::Refusal refusal =
+            PmGeneration::checkBeforeGenerating(dm->adocon, m_preview.occurrences);
         if (!refusal.accepted()) {
-            QString text = ShowMessage->MessageText(refusal.key);
-            if (!refusal.detail.isEmpty())
-                text += QStringLiteral("[") + refusal.detail + QStringLiteral("]");
-            presenter().message(this, text, ShowMessage->MessageTitle(refusal.key), QMessageBox::Critical);
+            showRefusal(refusal);
             return;
         }
     } catch (const DbError &e) {
         ShowErrorAndRollback(e);
         return;
     }
-    const QDate from = ui->dtpDate1->dateValue();
-    const QDate to = ui->dtpDate2->dateValue();
+    // The range previewed is the range generated, whatever the date boxes show meanwhile.
+    const QDate from = m_preview.from;
+    const QDate to = m_preview.to;
     // A long run locks the other seats out until it ends: said before the transaction begins.
-    int occurrences = 0;
-    try {
-        occurrences = PmGeneration::previewOccurrences(dm->adocon);
-    } catch (const DbError &e) {
-        ShowErrorAndRollback(e);
-        return;
-    }
+    const int occurrences = int(m_preview.occurrences.size());
     if (PmGeneration::holdsDatabaseLong(occurrences)) {
         const QString key = QStringLiteral("MESSAGE_PMGEN_LONGRUN");
         if (presenter().message(this, ShowMessage->MessageText(key) + QString::number(occurrences),
@@ -223,17 +277,24 @@ void TFrmPMGeneration::btnOpenClick()
         QProgressDialog progress(this);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            PmGeneration::generate(dm->adocon, from, to, CurrentUser.EmployeeNO, dm->ServerDate(),
-                                   progressOf(progress));
+            m_result = PmGeneration::generate(dm->adocon, from, to, CurrentUser.EmployeeNO, dm->ServerDate(),
+                                              progressOf(progress));
         } catch (const PmGeneration::Cancelled &) {
             QApplication::restoreOverrideCursor();
             return;
-        } catch (const PmGeneration::RangeAlreadyGenerated &) {
+        } catch (const PmGeneration::RangeRefused &refused) {
             QApplication::restoreOverrideCursor();
-            ShowMessage->show(this, QStringLiteral("MESSAGE_PMGEN_RANGEALREADYGENERATED"),
+            ShowMessage->show(this,
+                              refused.verdict == PmGeneration::RangeVerdict::LeavesGap
+                                  ? QStringLiteral("MESSAGE_PMGEN_RANGELEAVESGAP")
+                                  : QStringLiteral("MESSAGE_PMGEN_RANGEALREADYGENERATED"),
                               QMessageBox::Warning);
             showLastRun();
             ui->btnOpen->setEnabled(false);
+            return;
+        } catch (const PmGeneration::ObjectMissing &missing) {
+            QApplication::restoreOverrideCursor();
+            showRefusal(missing.refusal);
             return;
         } catch (const DbError &e) {
             QApplication::restoreOverrideCursor();
@@ -242,43 +303,38 @@ void TFrmPMGeneration::btnOpenClick()
         }
         QApplication::restoreOverrideCursor();
     }
-    showRows("pm_PMGenerate", true);
+    m_preview = {};
+    showRows(m_result.occurrences, m_result.workOrders);
     showLastRun();
     ui->btnOpen->setEnabled(false);
     ui->btnExcel->setEnabled(false);
-    ui->btnPrint->setEnabled(true);
+    ui->btnPrint->setEnabled(!m_result.workOrders.isEmpty());
 }
 
 void TFrmPMGeneration::btnExcelClick()
 {
+    QVector<QVariantList> rows;
     try {
-        PmGeneration::fillForecastTable(dm->adocon);
+        rows = PmGeneration::forecastRows(dm->adocon, m_preview.occurrences);
     } catch (const DbError &e) {
         ShowErrorAndRollback(e);
         return;
     }
-    ui->DBGridForecast->open(SqlStatement("SELECT Asset, PMNo, TaskNo, PMFrequency, TargetStartDate, "
-                                          "TargetCompDate, NextDate FROM pm_PMForecastTbl "
-                                          "ORDER BY TargetStartDate, PMNo"));
+    ui->DBGridForecast->openRows({QStringLiteral("Asset"), QStringLiteral("PMNo"), QStringLiteral("TaskNo"),
+                                  QStringLiteral("PMFrequency"), QStringLiteral("TargetStartDate"),
+                                  QStringLiteral("TargetCompDate"), QStringLiteral("NextDate")},
+                                 rows);
     ExportGridWithDialog(ui->DBGridForecast, this);
 }
 
 void TFrmPMGeneration::btnPrintClick()
 {
-    QString first, last;
-    try {
-        first = dm->scalar(SqlStatement("SELECT PMWONo FROM pm_PMGenerate ORDER BY ID")).toString();
-        last = dm->scalar(SqlStatement("SELECT PMWONo FROM pm_PMGenerate ORDER BY ID DESC")).toString();
-    } catch (const DbError &e) {
-        ShowErrorAndRollback(e);
-        return;
-    }
-    if (first.isEmpty())
+    if (m_result.workOrders.isEmpty())
         return;
     FormRegistry::open(QStringLiteral("TFrmPrintPMList"), this,
                        {{QStringLiteral("mode"), 2},
-                        {QStringLiteral("fromWorkOrder"), first},
-                        {QStringLiteral("toWorkOrder"), last}});
+                        {QStringLiteral("fromWorkOrder"), m_result.firstWorkOrder()},
+                        {QStringLiteral("toWorkOrder"), m_result.lastWorkOrder()}});
 }
 
 void TFrmPMGeneration::exportGrid(DataGrid *grid)

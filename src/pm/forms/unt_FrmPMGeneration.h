@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/unt_FrmFrmAncestor.h"
+#include "pm/rules/PMGeneration.h"
 
 #include <memory>
 
@@ -33,9 +34,16 @@ public:
 private:
     void showLastRun();
     bool checkRange();
-    void showRows(const char *table, bool generated);
+    // The occurrences in the two grids, by kind; `workOrders` gives each its order once generated.
+    void showRows(const QVector<PmGeneration::Occurrence> &occurrences, const QStringList &workOrders);
+    // Says which schedules no range can reach any more, when there are any.
+    void reportOverdue(const QDate &from);
+    void showRefusal(const PmGeneration::Refusal &refusal);
     void exportGrid(DataGrid *grid);
     // A progress dialog with Cancel, shown when a run takes a while.
     std::function<bool(int, int)> progressOf(QProgressDialog &dialog);
     std::unique_ptr<Ui::TFrmPMGeneration> ui;
+    // This seat's preview and the result of its last run, in memory.
+    PmGeneration::Preview m_preview;
+    PmGeneration::Result m_result;
 };

@@ -82,7 +82,7 @@ void TPMScheduleEditor::setupForm()
     if (special)
         ui->dtpTargetStartDate->setReadOnly(true);
     for (QLineEdit *e : {ui->edtFrequency, ui->edtPeriodDays, ui->edtTaskSeq})
-        e->setValidator(new QIntValidator(special && e == ui->edtFrequency ? -999 : 0, 9999, e));
+        e->setValidator(new QIntValidator(0, 9999, e));
     ui->edtYearNew->setValidator(new QIntValidator(0, 9999, ui->edtYearNew));
     for (TRColComboBox *p : {ui->rcmbAssetNo, ui->rcmbLocationNo, ui->rcmbChecklistNo, ui->rcmbTaskNo})
         p->setCanEdit(true);
@@ -268,6 +268,7 @@ void TPMScheduleEditor::LoadSchedule(const QString &pmNo)
                                    str("TypePMgen") == QLatin1String("2") && !date("NextDate").isNull()));
 
     m_extras = m_new ? QVector<ExtraTask>() : loadExtraTasks(dm->adocon, pmNo);
+    m_loadedState = m_new ? MovedState() : movedState(dm->adocon, pmNo);
     m_nextFreeSlot = PmSchedules::nextFreeSlot(m_extras);
     m_slotCounter = 2;
     showExtras();
@@ -392,9 +393,10 @@ void TPMScheduleEditor::onTargetStartChanged()
 
 void TPMScheduleEditor::onFrequencyChanged(DatasetField *f)
 {
-    if (same(f->name(), "Frequency") && m_form != Form::Special && !f->isNull() && f->asInteger() <= 0) {
+    // A frequency below 1 would never move the schedule on: every form takes 1 at least.
+    if (same(f->name(), "Frequency") && !f->isNull() && f->asInteger() <= 0) {
         set("Frequency", 1);
-        if (m_form == Form::ByMonth)
+        if (m_form != Form::Interval)
             ui->edtFrequency->setFocus();
     }
     recomputeDays();
@@ -414,8 +416,6 @@ void TPMScheduleEditor::boxLeft(QLineEdit *box)
     if (m_loading || !adoSchedule->isEditing())
         return;
     const bool frequency = box == ui->edtFrequency;
-    if (frequency && m_form == Form::Special)
-        return;
     if (!frequency && m_form != Form::ByMonth)
         return;
     const char *field = frequency ? "Frequency" : "PeriodDays";
@@ -506,8 +506,7 @@ void TPMScheduleEditor::recomputeNextDate()
     case Form::Special:
         set("NextDate", adoSchedule->field(QStringLiteral("Frequency"))->isNull()
                             ? QDate()
-                            : nextDateSpecial(ts, num("Frequency"), num("YearNew"), num("MonthNew"),
-                                              num("DayofWeek"), num("WeekofMonth")));
+                            : nextDateSpecial(ts, num("Frequency"), num("DayofWeek"), num("WeekofMonth")));
         break;
     case Form::ByMonth:
         set("NextDate", nextDateByMonth(ts, num("Frequency")));
@@ -631,8 +630,6 @@ bool TPMScheduleEditor::PlanExtraTask(bool show)
     in.nextDate = date("NextDate");
     in.days = days();
     in.frequency = num("Frequency");
-    in.yearNew = num("YearNew");
-    in.monthNew = num("MonthNew");
     in.dayOfWeek = num("DayofWeek");
     in.weekOfMonth = num("WeekofMonth");
     in.pmCounter = adoSchedule->field(QStringLiteral("PMCounter"))->isNull() ? 1 : num("PMCounter");
@@ -796,7 +793,14 @@ void TPMScheduleEditor::btnSaveClick()
             return;
         }
         if (!m_new) {
-            if (SaveRecord(adoSchedule, true) == 0) {
+            const SaveOutcome outcome = SaveScheduleUnlessMoved(
+                dm->adocon, pmNo, m_loadedState, [this] { return SaveRecord(adoSchedule, false) == 0; });
+            if (outcome == SaveOutcome::MovedMeanwhile) {
+                hint("MESSAGE_PMSCHEDULE_MOVEDMEANWHILE");
+                return;
+            }
+            if (outcome == SaveOutcome::Saved) {
+                ShowSaved();
                 m_savedNo = pmNo;
                 LoadSchedule(pmNo);
             }

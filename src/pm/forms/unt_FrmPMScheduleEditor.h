@@ -56,6 +56,8 @@ protected:
     TPMScheduleEditor(QWidget *parent, PmSchedules::Form form, bool addForm, const QString &formName);
 
 private:
+    // The counter and dates of the stored schedule as this screen read them.
+    PmSchedules::MovedState m_loadedState;
     void setupForm();
     void bindFields();
     void fieldChanged(DatasetField *f);

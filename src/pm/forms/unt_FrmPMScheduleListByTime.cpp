@@ -3,14 +3,26 @@
 #include "ui_unt_FrmPMScheduleListByTime.h"
 
 #include "framework/FormRegistry.h"
+#include "framework/unt_DataModule.h"
+#include "pm/rules/PMGeneration.h"
 
 namespace
 {
-const char *const ListSql = "SELECT PMSchedule.PMNo, PMSchedule.PMName, YesNo.Description, "
-                            "PMSchedule.ChecklistNo, PMSchedule.AssetNo, "
-                            "PMSchedule.PhyLocationNo, PMSchedule.TypePMgen FROM pm_PMSchedule PMSchedule "
-                            "INNER JOIN dict_YesNo YesNo ON PMSchedule.PMActive = YesNo.Num";
+// The schedules, each marked overdue when no generation range can reach it any more.
+SqlStatement listStatement()
+{
+    SqlStatement st("SELECT PMSchedule.PMNo, PMSchedule.PMName, YesNo.Description, "
+                    "PMSchedule.ChecklistNo, PMSchedule.AssetNo, "
+                    "PMSchedule.PhyLocationNo, PMSchedule.TypePMgen, Due.Description AS Overdue "
+                    "FROM pm_PMSchedule PMSchedule "
+                    "INNER JOIN dict_YesNo YesNo ON PMSchedule.PMActive = YesNo.Num "
+                    "LEFT JOIN dict_YesNo Due ON Due.Num = CASE WHEN ");
+    st.append(
+        PmGeneration::overdueCondition(QStringLiteral("PMSchedule"), PmGeneration::nextRunStart(dm->adocon)));
+    st += QStringLiteral(" THEN -1 ELSE 0 END");
+    return st;
 }
+} // namespace
 
 TFrmPMScheduleListByTime::TFrmPMScheduleListByTime(QWidget *parent)
     : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmPMScheduleListByTime>())
@@ -24,6 +36,7 @@ TFrmPMScheduleListByTime::TFrmPMScheduleListByTime(QWidget *parent)
     g->addColumn(QStringLiteral("AssetNo"), QStringLiteral("Asset No"));
     g->addColumn(QStringLiteral("PhyLocationNo"), QStringLiteral("Phy Location"));
     g->addColumn(QStringLiteral("TypePMgen"), QStringLiteral("PM Type"));
+    g->addColumn(QStringLiteral("Overdue"), QStringLiteral("Overdue"));
 
     connect(ui->btnSearch, &QPushButton::clicked, this, &TFrmPMScheduleListByTime::btnSearchClick);
     connect(ui->btnViewAll, &QPushButton::clicked, this, &TFrmPMScheduleListByTime::btnViewAllClick);
@@ -32,7 +45,7 @@ TFrmPMScheduleListByTime::TFrmPMScheduleListByTime(QWidget *parent)
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(g, &QAbstractItemView::doubleClicked, this, &TFrmPMScheduleListByTime::DBGridEh1DblClick);
 
-    g->open(SqlStatement(QLatin1String(ListSql) + QStringLiteral(" ORDER BY PMSchedule.PMNo")));
+    g->open(listStatement() += QStringLiteral(" ORDER BY PMSchedule.PMNo"));
     ShowRecordCount(g->recordCount());
 }
 
@@ -56,7 +69,8 @@ QString TFrmPMScheduleListByTime::editorOf(const QString &kind)
 
 void TFrmPMScheduleListByTime::btnSearchClick()
 {
-    SqlStatement st(QLatin1String(ListSql) + QStringLiteral(" WHERE 1 = 1"));
+    SqlStatement st = listStatement();
+    st += QStringLiteral(" WHERE 1 = 1");
     const std::pair<QLineEdit *, const char *> boxes[] = {{ui->edtPMNo, "PMSchedule.PMNo"},
                                                           {ui->edtPMName, "PMSchedule.PMName"},
                                                           {ui->edtAssetNo, "PMSchedule.AssetNo"},
@@ -72,7 +86,7 @@ void TFrmPMScheduleListByTime::btnViewAllClick()
 {
     for (QLineEdit *e : {ui->edtPMNo, ui->edtPMName, ui->edtAssetNo, ui->edtChecklistNo})
         e->clear();
-    ui->DBGridEh1->open(SqlStatement(QLatin1String(ListSql) + QStringLiteral(" ORDER BY PMSchedule.PMNo")));
+    ui->DBGridEh1->open(listStatement() += QStringLiteral(" ORDER BY PMSchedule.PMNo"));
     ShowRecordCount(ui->DBGridEh1->recordCount());
 }
 

@@ -1,6 +1,7 @@
 #include "pm/rules/PMBatchInsert.h"
 
 #include "data/DbError.h"
+#include "data/Dialect.h"
 #include "data/TransactionGuard.h"
 
 #include <QSqlError>
@@ -10,7 +11,8 @@ PMBatchInsert::PMBatchInsert(QSqlDatabase db, const QString &table, const QStrin
                              int rowsPerStatement)
     : m_db(db),
       m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", ")))),
-      m_width(int(columns.size())), m_rowsPerStatement(std::max(1, rowsPerStatement))
+      m_width(int(columns.size())),
+      m_rowsPerStatement(rowsPerStatement > 0 ? rowsPerStatement : Dialect::forDatabase(db)->rowsPerInsert())
 {
 }
 

@@ -8,16 +8,15 @@
 
 class QSqlQuery;
 
-// Appends many rows to one table through statements prepared once and run again and again, a few
-// rows each: preparing a statement per row costs more than writing it on SQLite, and one statement
-// of many rows costs the square of its values in the SQLite driver. Every value is bound. Throws
+// Appends many rows to one table through statements prepared once and run again and again, each of
+// the engine's rows per statement (Dialect::rowsPerInsert, unless given). Every value is bound. Throws
 // DbError with the engine's text; a statement that failed inside a transaction is kept until that
 // transaction ends, as the shared statement runner does.
 class PMBatchInsert
 {
 public:
     PMBatchInsert(QSqlDatabase db, const QString &table, const QStringList &columns,
-                  int rowsPerStatement = 8);
+                  int rowsPerStatement = 0);
     ~PMBatchInsert();
     PMBatchInsert(const PMBatchInsert &) = delete;
     PMBatchInsert &operator=(const PMBatchInsert &) = delete;

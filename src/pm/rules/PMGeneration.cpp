@@ -3,6 +3,7 @@
 #include "pm/rules/PMBatchInsert.h"
 #include "pm/rules/PMScheduleRules.h"
 
+#include "data/DbError.h"
 #include "data/DbTime.h"
 #include "data/Dialect.h"
 #include "data/Numbering.h"
@@ -12,9 +13,12 @@
 #include "work/rules/WorkOrderRules.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariantList>
+#include <algorithm>
+#include <memory>
 
 namespace PmGeneration
 {
@@ -51,14 +55,13 @@ SqlStatement dueFilter(const QDate &from, const QDate &to)
         .bind(QStringLiteral(":toNext"), DbTime::dayAfter(to));
 }
 
-QVector<Schedule> loadSchedules(QSqlDatabase db, const Tables &t, const QDate &from, const QDate &to)
+QVector<Schedule> loadSchedules(QSqlDatabase db, const QDate &from, const QDate &to)
 {
     SqlStatement st(
         QStringLiteral("SELECT PMNo, PMName, TypePMgen, TypePM, AssetNo, PhyLocationNo, ChecklistNo, "
                        "PMWOTrade, StartDate, TargetStartDate, TargetCompDate, NextDate, "
                        "ActualCompDate, PMCounter, PeriodDays, Frequency, FreqUnits, WeekofMonth, "
-                       "DayofWeek, PMMultiple FROM %1")
-            .arg(QLatin1String(t.schedules)));
+                       "DayofWeek, PMMultiple FROM pm_PMSchedule"));
     st.append(dueFilter(from, to));
     st += QStringLiteral(" ORDER BY PMNo");
     QSqlQuery q = execStatement(db, st);
@@ -91,12 +94,10 @@ QVector<Schedule> loadSchedules(QSqlDatabase db, const Tables &t, const QDate &f
 }
 
 // The extra tasks of the due schedules that use them, by schedule, in table order.
-QHash<QString, QVector<ExtraTaskState>> loadExtraTasks(QSqlDatabase db, const Tables &t, const QDate &from,
-                                                       const QDate &to)
+QHash<QString, QVector<ExtraTaskState>> loadExtraTasks(QSqlDatabase db, const QDate &from, const QDate &to)
 {
     SqlStatement st(QStringLiteral("SELECT MPmID, MPMNo, MTaskNo, MSeq, MStartDateCount, MScount, MPMCounter "
-                                   "FROM %1 WHERE MPMNo IN (SELECT PMNo FROM %2")
-                        .arg(QLatin1String(t.extraTasks), QLatin1String(t.schedules)));
+                                   "FROM PM_MultiplePM WHERE MPMNo IN (SELECT PMNo FROM pm_PMSchedule"));
     st.append(dueFilter(from, to));
     st += QStringLiteral(" AND COALESCE(PMMultiple, 0) <> 0) ORDER BY MPmID");
     QSqlQuery q = execStatement(db, st);
@@ -142,82 +143,22 @@ void checkProgress(const Progress &progress, int done, int total)
         throw Cancelled();
 }
 
-const QStringList &occurrenceColumns()
-{
-    static const QStringList columns = {QStringLiteral("PMNo"),
-                                        QStringLiteral("PMName"),
-                                        QStringLiteral("ChecklistNo"),
-                                        QStringLiteral("AssetNo"),
-                                        QStringLiteral("PhyLocationNo"),
-                                        QStringLiteral("StartDate"),
-                                        QStringLiteral("TargetStartdate"),
-                                        QStringLiteral("TargetCompDate"),
-                                        QStringLiteral("NextDate"),
-                                        QStringLiteral("TypePMgen"),
-                                        QStringLiteral("TypePM"),
-                                        QStringLiteral("PMCounter"),
-                                        QStringLiteral("PeriodDays"),
-                                        QStringLiteral("Frequency"),
-                                        QStringLiteral("ActualCompDate"),
-                                        QStringLiteral("PMWOTrade")};
-    return columns;
-}
+// The schedules and extra tasks the pass moved, as they are to be stored.
+struct Advanced {
+    QVector<Schedule> schedules;
+    QVector<ExtraTaskState> extras;
+};
 
-// Appends the occurrences; `extraValues` gives the columns only one table has.
-void writeOccurrences(QSqlDatabase db, const Tables &t, const QVector<Occurrence> &occurrences,
-                      const QStringList &extraColumns,
-                      const std::function<QVariantList(int index, const Occurrence &)> &extraValues,
-                      const Progress &progress, int progressBase, int total)
+// The pass in memory: reads the due schedules and walks them. Nothing is written.
+QVector<Occurrence> runPass(QSqlDatabase db, const QDate &from, const QDate &to, bool clearActual,
+                            const Progress &progress, Advanced *advanced)
 {
-    PMBatchInsert insert(db, QLatin1String(t.occurrences), occurrenceColumns() + extraColumns);
-    for (int i = 0; i < occurrences.size(); ++i) {
-        const Occurrence &o = occurrences.at(i);
-        const Schedule &s = o.s;
-        const bool actualKind = s.kind == QLatin1String("2");
-        QVariantList row{s.pmNo,
-                         s.pmName,
-                         textOrNull(o.task),
-                         textOrNull(s.assetNo),
-                         textOrNull(s.locationNo),
-                         dateValue(s.startDate),
-                         dateValue(s.targetStart),
-                         dateValue(s.targetComp),
-                         dateValue(actualKind ? QDate() : s.nextDate),
-                         s.kind,
-                         textOrNull(s.typePM),
-                         s.pmCounter,
-                         s.periodDays,
-                         s.frequency,
-                         dateValue(s.actualComp),
-                         intOrNull(s.trade)};
-        if (extraValues)
-            row += extraValues(i, o);
-        insert.add(row);
-        if (i % 500 == 499)
-            checkProgress(progress, progressBase + i + 1, total);
-    }
-    insert.finish();
-    checkProgress(progress, progressBase + int(occurrences.size()), total);
-}
-
-// The pass: reads the due schedules, walks them, writes back the advanced state and the occurrences.
-QVector<Occurrence> runPass(QSqlDatabase db, const Tables &t, const QDate &from, const QDate &to,
-                            bool clearActual, const Progress &progress, int &total)
-{
-    QVector<Schedule> schedules = loadSchedules(db, t, from, to);
-    QHash<QString, QVector<ExtraTaskState>> extras = loadExtraTasks(db, t, from, to);
-    total = schedules.size() * 2;
+    QVector<Schedule> schedules = loadSchedules(db, from, to);
+    QHash<QString, QVector<ExtraTaskState>> extras = loadExtraTasks(db, from, to);
+    const int total = int(schedules.size());
     checkProgress(progress, 0, total);
 
     QVector<Occurrence> occurrences;
-    const QString updateSchedule =
-        QStringLiteral("UPDATE %1 SET PMCounter = :counter, TargetStartDate = :ts, TargetCompDate = :tc, "
-                       "NextDate = :next, ActualCompDate = :actual WHERE PMNo = :no")
-            .arg(QLatin1String(t.schedules));
-    const QString updateExtra =
-        QStringLiteral(
-            "UPDATE %1 SET MScount = :scount, MPMCounter = :counter WHERE MPMNo = :no AND MPmID = :id")
-            .arg(QLatin1String(t.extraTasks));
     QVector<ExtraTaskState> none;
     for (int i = 0; i < schedules.size(); ++i) {
         Schedule &s = schedules[i];
@@ -226,30 +167,124 @@ QVector<Occurrence> runPass(QSqlDatabase db, const Tables &t, const QDate &from,
         const QVector<Occurrence> mine = occurrencesOf(s, ex, from, to, clearActual);
         if (!mine.isEmpty()) {
             occurrences += mine;
-            execStatement(db, SqlStatement(updateSchedule)
-                                  .bind(QStringLiteral(":counter"), s.pmCounter)
-                                  .bind(QStringLiteral(":ts"), dateValue(s.targetStart))
-                                  .bind(QStringLiteral(":tc"), dateValue(s.targetComp))
-                                  .bind(QStringLiteral(":next"), dateValue(s.nextDate))
-                                  .bind(QStringLiteral(":actual"), dateValue(s.actualComp))
-                                  .bind(QStringLiteral(":no"), s.pmNo));
-            for (const ExtraTaskState &e : ex) {
-                if (!e.changed)
-                    continue;
-                execStatement(db, SqlStatement(updateExtra)
-                                      .bind(QStringLiteral(":scount"), e.scount)
-                                      .bind(QStringLiteral(":counter"), e.pmCounter)
-                                      .bind(QStringLiteral(":no"), e.pmNo)
-                                      .bind(QStringLiteral(":id"), e.id));
+            if (advanced) {
+                advanced->schedules.append(s);
+                for (const ExtraTaskState &e : ex)
+                    if (e.changed)
+                        advanced->extras.append(e);
             }
         }
         none.clear();
-        if (i % 200 == 199)
+        if (i % 1000 == 999)
             checkProgress(progress, i + 1, total);
     }
-    total = schedules.size() + occurrences.size();
-    checkProgress(progress, schedules.size(), total);
+    checkProgress(progress, total, total);
     return occurrences;
+}
+
+// A table of this connection alone, emptied, for the rows a statement reads as one set. Its definition
+// is run unprepared: PostgreSQL prepares no DDL.
+void freshStagingTable(QSqlDatabase db, const QString &name, const QString &columns)
+{
+    QSqlQuery create(db);
+    if (!create.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns))) {
+        const DbError error(create.lastError());
+        TransactionGuard::keepFailedStatement(db, std::make_unique<QSqlQuery>(std::move(create)));
+        throw error;
+    }
+    execStatement(db, SqlStatement(QStringLiteral("DELETE FROM %1").arg(name)));
+}
+
+// The advanced schedules and extra tasks, staged and written back in one statement each.
+void storeAdvanced(QSqlDatabase db, const Advanced &advanced)
+{
+    if (advanced.schedules.isEmpty())
+        return;
+    const auto dialect = Dialect::forDatabase(db);
+    const QString text = dialect->columnType(ColumnType::Text);
+    const QString integer = dialect->columnType(ColumnType::Integer);
+    const QString date = dialect->columnType(ColumnType::DateTime);
+    freshStagingTable(
+        db, QStringLiteral("karv_pm_advanced"),
+        QStringLiteral("PMNo %1 PRIMARY KEY, PMCounter %2, TargetStartDate %3, TargetCompDate %3, "
+                       "NextDate %3, ActualCompDate %3")
+            .arg(text, integer, date));
+    {
+        PMBatchInsert insert(db, QStringLiteral("karv_pm_advanced"),
+                             {QStringLiteral("PMNo"), QStringLiteral("PMCounter"),
+                              QStringLiteral("TargetStartDate"), QStringLiteral("TargetCompDate"),
+                              QStringLiteral("NextDate"), QStringLiteral("ActualCompDate")});
+        for (const Schedule &s : advanced.schedules)
+            insert.add({s.pmNo, s.pmCounter, dateValue(s.targetStart), dateValue(s.targetComp),
+                        dateValue(s.nextDate), dateValue(s.actualComp)});
+        insert.finish();
+    }
+    execStatement(db, SqlStatement("UPDATE pm_PMSchedule SET PMCounter = a.PMCounter, "
+                                   "TargetStartDate = a.TargetStartDate, TargetCompDate = a.TargetCompDate, "
+                                   "NextDate = a.NextDate, ActualCompDate = a.ActualCompDate "
+                                   "FROM karv_pm_advanced a WHERE a.PMNo = pm_PMSchedule.PMNo"));
+    if (advanced.extras.isEmpty())
+        return;
+    freshStagingTable(
+        db, QStringLiteral("karv_pm_extra_advanced"),
+        QStringLiteral("MPmID %1 PRIMARY KEY, MPMNo %2, MScount %1, MPMCounter %1").arg(integer, text));
+    {
+        PMBatchInsert insert(db, QStringLiteral("karv_pm_extra_advanced"),
+                             {QStringLiteral("MPmID"), QStringLiteral("MPMNo"), QStringLiteral("MScount"),
+                              QStringLiteral("MPMCounter")});
+        for (const ExtraTaskState &e : advanced.extras)
+            insert.add({e.id, e.pmNo, e.scount, e.pmCounter});
+        insert.finish();
+    }
+    execStatement(db, SqlStatement("UPDATE PM_MultiplePM SET MScount = a.MScount, MPMCounter = a.MPMCounter "
+                                   "FROM karv_pm_extra_advanced a "
+                                   "WHERE a.MPmID = PM_MultiplePM.MPmID AND a.MPMNo = PM_MultiplePM.MPMNo"));
+}
+
+// The list of the run (pm_PMGenerate), each occurrence with the number of the order raised for it.
+void storeGenerationList(QSqlDatabase db, const QVector<Occurrence> &occurrences, const QStringList &numbers,
+                         const Progress &progress)
+{
+    PMBatchInsert insert(
+        db, QStringLiteral("pm_PMGenerate"),
+        {QStringLiteral("PMNo"), QStringLiteral("PMName"), QStringLiteral("PMWONo"),
+         QStringLiteral("PMWOraise"), QStringLiteral("ChecklistNo"), QStringLiteral("AssetNo"),
+         QStringLiteral("PhyLocationNo"), QStringLiteral("StartDate"), QStringLiteral("TargetStartdate"),
+         QStringLiteral("TargetCompDate"), QStringLiteral("NextDate"), QStringLiteral("TypePMgen"),
+         QStringLiteral("TypePM"), QStringLiteral("PMCounter"), QStringLiteral("PeriodDays"),
+         QStringLiteral("Frequency"), QStringLiteral("ActualCompDate"), QStringLiteral("PMWOTrade")});
+    const int total = int(occurrences.size());
+    for (int i = 0; i < total; ++i) {
+        const Occurrence &o = occurrences.at(i);
+        const Schedule &s = o.s;
+        insert.add({s.pmNo, s.pmName, numbers.at(i), yesNoValue(true), textOrNull(o.task),
+                    textOrNull(s.assetNo), textOrNull(s.locationNo), dateValue(s.startDate),
+                    dateValue(s.targetStart), dateValue(s.targetComp),
+                    dateValue(s.kind == QLatin1String("2") ? QDate() : s.nextDate), s.kind,
+                    textOrNull(s.typePM), s.pmCounter, s.periodDays, s.frequency, dateValue(s.actualComp),
+                    intOrNull(s.trade)});
+        if (i % 5000 == 4999)
+            checkProgress(progress, i + 1, total);
+    }
+    insert.finish();
+}
+
+QSet<QString> keysOf(QSqlDatabase db, const char *sql)
+{
+    QSet<QString> keys;
+    QSqlQuery q = execStatement(db, SqlStatement(sql));
+    while (q.next())
+        keys.insert(q.value(0).toString());
+    return keys;
+}
+
+QHash<QString, QString> descriptionsOf(QSqlDatabase db, const char *sql)
+{
+    QHash<QString, QString> out;
+    QSqlQuery q = execStatement(db, SqlStatement(sql));
+    while (q.next())
+        out.insert(q.value(0).toString(), q.value(1).toString());
+    return out;
 }
 
 } // namespace
@@ -266,16 +301,6 @@ LastRun lastRun(QSqlDatabase db)
         run.toDate = DbTime::toDate(q.value(2));
     }
     return run;
-}
-
-Tables Tables::real()
-{
-    return {"pm_PMSchedule", "PM_MultiplePM", "pm_PMGenerate"};
-}
-
-Tables Tables::preview()
-{
-    return {"PM_pmSchTemp", "pm_MultiplePMTemp", "PM_pmGenTemp"};
 }
 
 QVector<Occurrence> occurrencesOf(Schedule &s, QVector<ExtraTaskState> &extras, const QDate &from,
@@ -334,48 +359,6 @@ QVector<Occurrence> occurrencesOf(Schedule &s, QVector<ExtraTaskState> &extras, 
     return out;
 }
 
-int preview(QSqlDatabase db, const QDate &from, const QDate &to, const Progress &progress)
-{
-    TransactionGuard tx(db);
-    execStatement(db, SqlStatement("DELETE FROM PM_pmSchTemp"));
-    execStatement(db, SqlStatement("DELETE FROM PM_pmGenTemp"));
-    execStatement(db, SqlStatement("DELETE FROM PM_MultiplePMTemp"));
-    const char *scheduleColumns =
-        "PMNo, PMName, AssetNo, PhyLocationNo, ChecklistNo, PeriodDays, NextSchComp, WorkTypeID, FreqUnits, "
-        "Frequency, FrqNo, StartDate, TargetStartDate, TargetCompDate, ActualCompDate, NextDate, TypePMgen, "
-        "TypePM, PMCounter, PMMultiple, PMActive, PMWOTrade, WeekofMonth, DayofWeek, YearNew, MonthNew";
-    execStatement(db,
-                  SqlStatement(QStringLiteral("INSERT INTO PM_pmSchTemp (%1) SELECT %1 FROM pm_PMSchedule")
-                                   .arg(QLatin1String(scheduleColumns))));
-    const char *extraColumns =
-        "MPmID, MPMNo, MDescription, MTaskNo, MSeq, MCount, MStartDate, MStartDateCount, "
-        "MtaskSeq, MScount, MPMCounter, WeekofMonth, DayofWeek";
-    execStatement(
-        db, SqlStatement(QStringLiteral("INSERT INTO pm_MultiplePMTemp (%1) SELECT %1 FROM PM_MultiplePM")
-                             .arg(QLatin1String(extraColumns))));
-
-    int total = 0;
-    const Tables t = Tables::preview();
-    const QVector<Occurrence> occurrences = runPass(db, t, from, to, false, progress, total);
-    const int base = total - occurrences.size();
-    writeOccurrences(
-        db, t, occurrences, {QStringLiteral("WeekofMonth"), QStringLiteral("DayofWeek")},
-        [](int, const Occurrence &o) {
-            const bool monthly = o.s.kind == QLatin1String("3") || o.s.kind == QLatin1String("4") ||
-                                 o.s.kind == QLatin1String("5");
-            return QVariantList{monthly ? QVariant(o.s.weekOfMonth) : QVariant(QMetaType::fromType<int>()),
-                                monthly ? QVariant(o.s.dayOfWeek) : QVariant(QMetaType::fromType<int>())};
-        },
-        progress, base, total);
-    tx.commit();
-    return occurrences.size();
-}
-
-int previewOccurrences(QSqlDatabase db)
-{
-    return firstValue(db, SqlStatement("SELECT COUNT(*) FROM PM_pmGenTemp")).toInt();
-}
-
 bool holdsDatabaseLong(int occurrences)
 {
     // Measured on this machine kind (20 daily schedules over a year, 7,300 occurrences): about 2,000
@@ -385,63 +368,119 @@ bool holdsDatabaseLong(int occurrences)
     return qint64(occurrences) * 1000 / occurrencesPerSecond > Dialect::seatLockWaitMs / 2;
 }
 
-Refusal checkBeforeGenerating(QSqlDatabase db)
+Preview preview(QSqlDatabase db, const QDate &from, const QDate &to, const Progress &progress)
+{
+    Preview p;
+    p.from = from;
+    p.to = to;
+    p.occurrences = runPass(db, from, to, false, progress, nullptr);
+    return p;
+}
+
+RangeVerdict resolveRange(const LastRun &last, const QDate &requestedFrom, const QDate &through, QDate *from)
+{
+    *from = requestedFrom;
+    if (!last.exists())
+        return requestedFrom.isValid() ? RangeVerdict::Go : RangeVerdict::NeedsStart;
+    const QDate next = last.toDate.addDays(1);
+    if (requestedFrom.isValid() && requestedFrom < next)
+        return RangeVerdict::Overlaps;
+    if (requestedFrom.isValid() && requestedFrom > next)
+        return RangeVerdict::LeavesGap;
+    *from = next;
+    return through < next ? RangeVerdict::NothingToDo : RangeVerdict::Go;
+}
+
+QDate nextRunStart(QSqlDatabase db)
+{
+    const LastRun last = lastRun(db);
+    return last.exists() ? last.toDate.addDays(1) : QDate();
+}
+
+SqlStatement overdueCondition(const QString &alias, const QDate &nextFrom)
+{
+    if (!nextFrom.isValid())
+        return SqlStatement("1 = 0");
+    // Calendar kinds only: a kind "2" schedule waits for a completion, whatever its target start.
+    return SqlStatement(QStringLiteral("(%1.PMActive = -1 AND %1.TypePMgen IN ('1', '3', '4', '5') "
+                                       "AND %1.TargetStartDate < :overdueFrom)")
+                            .arg(alias))
+        .bind(QStringLiteral(":overdueFrom"), dateValue(nextFrom));
+}
+
+QVector<Overdue> overdueSchedules(QSqlDatabase db, const QDate &nextFrom)
+{
+    QVector<Overdue> out;
+    if (!nextFrom.isValid())
+        return out;
+    SqlStatement st("SELECT s.PMNo, s.TargetStartDate FROM pm_PMSchedule s WHERE ");
+    st.append(overdueCondition(QStringLiteral("s"), nextFrom));
+    st += QStringLiteral(" ORDER BY s.PMNo");
+    QSqlQuery q = execStatement(db, st);
+    while (q.next())
+        out.append({q.value(0).toString(), DbTime::toDate(q.value(1))});
+    return out;
+}
+
+Refusal checkBeforeGenerating(QSqlDatabase db, const QVector<Occurrence> &occurrences)
 {
     if (firstValue(db, SqlStatement("SELECT COUNT(*) FROM base_workorders WHERE TRIM(WorkorderNo) = ''"))
             .toInt() > 0)
         return {QStringLiteral("MESSAGE_PMGEN_WONOISEMPTY"), QString()};
-    // The first preview row, in the order the preview grids show them, whose object is missing.
-    QSqlQuery q = execStatement(
-        db, SqlStatement("SELECT g.AssetNo, g.PhyLocationNo, a.AssetNumber, l.LocationNo FROM PM_pmGenTemp g "
-                         "LEFT JOIN base_assets a ON a.AssetNumber = g.AssetNo "
-                         "LEFT JOIN dict_location l ON l.LocationNo = g.PhyLocationNo "
-                         "WHERE (g.AssetNo IS NOT NULL AND g.AssetNo <> '' AND a.AssetNumber IS NULL) "
-                         "OR ((g.AssetNo IS NULL OR g.AssetNo = '') AND (g.PhyLocationNo IS NULL "
-                         "OR g.PhyLocationNo = '' OR l.LocationNo IS NULL)) "
-                         "ORDER BY g.PMNo, g.TargetStartdate"));
-    if (!q.next())
+    if (occurrences.isEmpty())
         return {};
-    const QString asset = q.value(0).toString();
-    const QString location = q.value(1).toString();
-    if (!asset.isEmpty())
-        return {QStringLiteral("MESSAGE_PMGEN_ASSETNOTEXISTS"), asset};
-    if (location.isEmpty())
-        return {QStringLiteral("MESSAGE_PMGEN_ALLNOTEXISTS"), QString()};
-    return {QStringLiteral("MESSAGE_PMGEN_LOCATIONNOTEXISTS"), location};
+    const QSet<QString> assets = keysOf(db, "SELECT AssetNumber FROM base_assets");
+    const QSet<QString> locations = keysOf(db, "SELECT LocationNo FROM dict_location");
+    // The first occurrence in the order the preview grids show them (by schedule, then date).
+    for (const Occurrence &o : occurrences) {
+        const Schedule &s = o.s;
+        if (!s.assetNo.isEmpty()) {
+            if (!assets.contains(s.assetNo))
+                return {QStringLiteral("MESSAGE_PMGEN_ASSETNOTEXISTS"), s.assetNo};
+        } else if (s.locationNo.isEmpty()) {
+            return {QStringLiteral("MESSAGE_PMGEN_ALLNOTEXISTS"), QString()};
+        } else if (!locations.contains(s.locationNo)) {
+            return {QStringLiteral("MESSAGE_PMGEN_LOCATIONNOTEXISTS"), s.locationNo};
+        }
+    }
+    return {};
 }
 
-Result generate(QSqlDatabase db, const QDate &from, const QDate &to, const QString &employeeNo,
+Result generate(QSqlDatabase db, const QDate &requestedFrom, const QDate &to, const QString &employeeNo,
                 const QDate &today, const Progress &progress)
 {
     TransactionGuard tx(db);
-    // Runs follow each other without overlap, also when another seat generated meanwhile.
+    // Runs follow each other without overlap, also when another seat or the command generated meanwhile.
     tx.lockCounter(QStringLiteral("pm_PMGenDates.PMGenerationID"));
     // Every series the run numbers from, before the first schedule row is written: locks go series
     // first, then documents (closing an order holds the status history, then writes its schedule).
     Numbering::workOrders().lock(db);
     Numbering::statusHistory().lock(db);
     const LastRun last = lastRun(db);
-    if (last.exists() && from <= last.toDate)
-        throw RangeAlreadyGenerated{last.toDate};
+    Result result;
+    result.to = to;
+    const RangeVerdict verdict = resolveRange(last, requestedFrom, to, &result.from);
+    if (verdict == RangeVerdict::NothingToDo) {
+        result.nothingToDo = true;
+        return result;
+    }
+    if (verdict != RangeVerdict::Go)
+        throw RangeRefused{verdict, last.toDate};
+
+    Advanced advanced;
+    result.occurrences = runPass(db, result.from, to, true, progress, &advanced);
+    const Refusal refusal = checkBeforeGenerating(db, result.occurrences);
+    if (!refusal.accepted())
+        throw ObjectMissing{refusal};
+
     // Emptied inside the run, so a failed run keeps the previous run's list.
     execStatement(db, SqlStatement("DELETE FROM pm_PMGenerate"));
+    storeAdvanced(db, advanced);
+    result.workOrders = Numbering::workOrders().reserve(db, int(result.occurrences.size()));
+    storeGenerationList(db, result.occurrences, result.workOrders, progress);
+    checkProgress(progress, int(result.occurrences.size()), int(result.occurrences.size()));
 
-    int total = 0;
-    const Tables t = Tables::real();
-    const QVector<Occurrence> occurrences = runPass(db, t, from, to, true, progress, total);
-
-    Result result;
-    result.occurrences = occurrences.size();
-    const QStringList numbers = Numbering::workOrders().reserve(db, occurrences.size());
-    // Each occurrence is written with the number of the order raised for it.
-    writeOccurrences(
-        db, t, occurrences, {QStringLiteral("PMWONo"), QStringLiteral("PMWOraise")},
-        [&numbers](int i, const Occurrence &) {
-            return QVariantList{numbers.at(i), yesNoValue(true)};
-        },
-        progress, total - occurrences.size(), total);
-
-    if (!occurrences.isEmpty()) {
+    if (!result.occurrences.isEmpty()) {
         // The received day is bound inside a CASE so that PostgreSQL takes its type from a date column.
         execStatement(
             db,
@@ -469,39 +508,67 @@ Result generate(QSqlDatabase db, const QDate &from, const QDate &to, const QStri
                          "SELECT t.CheckListNo, t.SqNo, t.TaskDesc, NULL, g.PMWONo "
                          "FROM pm_PMGenerate g INNER JOIN pm_tasklist t ON t.CheckListNo = g.ChecklistNo "
                          "ORDER BY g.ID, t.SqNo"));
-        WorkOrderRules::RecordNewOrdersStatus(db, numbers, WorkOrderRules::StatusNew, employeeNo, today);
-        result.firstWorkOrder = numbers.first();
-        result.lastWorkOrder = numbers.last();
+        WorkOrderRules::RecordNewOrdersStatus(db, result.workOrders, WorkOrderRules::StatusNew, employeeNo,
+                                              today);
     }
 
     execStatement(db, SqlStatement("INSERT INTO pm_PMGenDates (FromDate, ToDate, DateGenerate) "
                                    "VALUES (:from, :to, :today)")
-                          .bind(QStringLiteral(":from"), dateValue(from))
+                          .bind(QStringLiteral(":from"), dateValue(result.from))
                           .bind(QStringLiteral(":to"), dateValue(to))
                           .bind(QStringLiteral(":today"), dateValue(today)));
     tx.commit();
     return result;
 }
 
-void fillForecastTable(QSqlDatabase db)
+QVector<QVariantList> forecastRows(QSqlDatabase db, const QVector<Occurrence> &occurrences)
 {
-    TransactionGuard tx(db);
-    execStatement(db, SqlStatement("DELETE FROM pm_PMForecastTbl"));
-    execStatement(
-        db, SqlStatement(
-                "INSERT INTO pm_PMForecastTbl (Asset, PMNo, TaskNo, PMFrequency, TargetStartDate, "
-                "TargetCompDate, "
-                "NextDate) "
-                "SELECT CASE WHEN g.AssetNo IS NULL "
-                "THEN g.PhyLocationNo || ' (' || COALESCE(l.LocationDescription, '') || ')' "
-                "ELSE g.AssetNo || ' (' || COALESCE(a.AssetDescription, '') || ')' END, "
-                "g.PMNo || ' (' || COALESCE(g.PMName, '') || ')', g.ChecklistNo, s.FreqUnits * s.Frequency, "
-                "g.TargetStartdate, g.TargetCompDate, g.NextDate "
-                "FROM PM_pmGenTemp g LEFT JOIN PM_pmSchTemp s ON g.PMNo = s.PMNo "
-                "LEFT JOIN base_assets a ON g.AssetNo = a.AssetNumber "
-                "LEFT JOIN dict_location l ON g.PhyLocationNo = l.LocationNo "
-                "ORDER BY g.PMNo, g.TargetStartdate"));
-    tx.commit();
+    const QHash<QString, QString> assets =
+        descriptionsOf(db, "SELECT AssetNumber, AssetDescription FROM base_assets");
+    const QHash<QString, QString> locations =
+        descriptionsOf(db, "SELECT LocationNo, LocationDescription FROM dict_location");
+    QVector<const Occurrence *> order;
+    order.reserve(occurrences.size());
+    for (const Occurrence &o : occurrences)
+        order.append(&o);
+    std::stable_sort(order.begin(), order.end(), [](const Occurrence *a, const Occurrence *b) {
+        return a->s.targetStart != b->s.targetStart ? a->s.targetStart < b->s.targetStart
+                                                    : a->s.pmNo < b->s.pmNo;
+    });
+    auto named = [](const QString &no, const QString &name) {
+        return no + QStringLiteral(" (") + name + QLatin1Char(')');
+    };
+    QVector<QVariantList> rows;
+    rows.reserve(order.size());
+    for (const Occurrence *o : order) {
+        const Schedule &s = o->s;
+        const QString object = s.assetNo.isEmpty() ? named(s.locationNo, locations.value(s.locationNo))
+                                                   : named(s.assetNo, assets.value(s.assetNo));
+        rows.append(
+            {object, named(s.pmNo, s.pmName), textOrNull(o->task), s.freqUnits * s.frequency, s.targetStart,
+             s.targetComp,
+             s.kind == QLatin1String("2") ? QVariant(QMetaType::fromType<QDate>()) : QVariant(s.nextDate)});
+    }
+    return rows;
+}
+
+QVector<QStringList> workOrderLines(QSqlDatabase db, const QVector<Occurrence> &occurrences,
+                                    const QStringList &workOrders)
+{
+    const QHash<QString, QString> assetLocations =
+        descriptionsOf(db, "SELECT AssetNumber, LocationNo FROM base_assets");
+    auto day = [](const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); };
+    QVector<QStringList> lines;
+    lines.reserve(occurrences.size());
+    for (int i = 0; i < occurrences.size(); ++i) {
+        const Occurrence &o = occurrences.at(i);
+        const Schedule &s = o.s;
+        const bool onAsset = s.typePM == QLatin1String("1");
+        lines.append({i < workOrders.size() ? workOrders.at(i) : QString(), s.pmNo, o.task,
+                      day(s.targetStart), day(s.targetComp), onAsset ? s.assetNo : QString(),
+                      onAsset ? assetLocations.value(s.assetNo) : s.locationNo});
+    }
+    return lines;
 }
 
 } // namespace PmGeneration

@@ -71,12 +71,12 @@ QDate nextDateByMonth(const QDate &targetStart, int frequency)
     return targetStart.addMonths(frequency);
 }
 
-QDate nextDateSpecial(const QDate &targetStart, int frequency, int yearNew, int monthNew, int dayOfWeek,
-                      int weekOfMonth)
+QDate nextDateSpecial(const QDate &targetStart, int frequency, int dayOfWeek, int weekOfMonth)
 {
-    if (!targetStart.isValid() || yearNew < 1900 || yearNew > 9999)
+    if (!targetStart.isValid() || frequency < 1)
         return QDate();
-    const QDate d = NthWeekdayOfMonth(yearNew, monthNew + frequency, dayOfWeek, weekOfMonth);
+    const QDate d =
+        NthWeekdayOfMonth(targetStart.year(), targetStart.month() + frequency, dayOfWeek, weekOfMonth);
     return d == zeroDate() ? QDate() : d;
 }
 
@@ -172,12 +172,18 @@ Plan PlanExtraTask(const PlanInput &in)
         plan.startDate = base.addDays(qint64(n - 1) * in.days);
         break;
     }
+    // Occurrence n lies n - 1 whole intervals after the target start, as the interval forms count.
     case Form::ByMonth:
-        plan.startDate = addMonths(in.targetStart, in.frequency * n - 1);
-        break;
     case Form::Special:
+        if (!in.targetStart.isValid() || in.frequency < 1) {
+            plan.errorKey = QStringLiteral("MESSAGE_PLEASEINPUTINITIALDATE");
+            return plan;
+        }
         plan.startDate =
-            NthWeekdayOfMonth(in.yearNew, in.monthNew + in.frequency * n - 1, in.dayOfWeek, in.weekOfMonth);
+            in.form == Form::ByMonth
+                ? addMonths(in.targetStart, in.frequency * (n - 1))
+                : NthWeekdayOfMonth(in.targetStart.year(), in.targetStart.month() + in.frequency * (n - 1),
+                                    in.dayOfWeek, in.weekOfMonth);
         break;
     }
     plan.startCount = in.pmCounter == 1 ? n : in.pmCounter + n - 1;
@@ -271,6 +277,37 @@ bool SaveNewSchedule(QSqlDatabase db, const QString &pmNo, const QVector<ExtraTa
         insertExtraTask(db, pmNo, t);
     tx.commit();
     return true;
+}
+
+MovedState movedState(QSqlDatabase db, const QString &pmNo)
+{
+    QSqlQuery q =
+        execStatement(db, SqlStatement("SELECT PMCounter, TargetStartDate, TargetCompDate, NextDate, "
+                                       "ActualCompDate FROM pm_PMSchedule WHERE PMNo = :no")
+                              .bind(QStringLiteral(":no"), pmNo));
+    MovedState m;
+    if (q.next()) {
+        m.pmCounter = q.value(0).isNull() ? 0 : q.value(0).toInt();
+        m.targetStart = DbTime::toDate(q.value(1));
+        m.targetComp = DbTime::toDate(q.value(2));
+        m.nextDate = DbTime::toDate(q.value(3));
+        m.actualComp = DbTime::toDate(q.value(4));
+    }
+    return m;
+}
+
+SaveOutcome SaveScheduleUnlessMoved(QSqlDatabase db, const QString &pmNo, const MovedState &loaded,
+                                    const std::function<bool()> &writeSchedule)
+{
+    TransactionGuard tx(db);
+    // The lock generation runs under: a run either finished before the check or starts after the save.
+    tx.lockCounter(QStringLiteral("pm_PMGenDates.PMGenerationID"));
+    if (movedState(db, pmNo) != loaded)
+        return SaveOutcome::MovedMeanwhile;
+    if (!writeSchedule())
+        return SaveOutcome::Declined;
+    tx.commit();
+    return SaveOutcome::Saved;
 }
 
 void deleteSchedule(QSqlDatabase db, const QString &pmNo)

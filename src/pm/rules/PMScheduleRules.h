@@ -39,9 +39,9 @@ QDate targetCompletion(const QString &kind, const QDate &targetStart, int period
 // Next dates as the screens compute them; invalid while an input is missing.
 QDate nextDateInterval(const QDate &targetStart, int days);
 QDate nextDateByMonth(const QDate &targetStart, int frequency);
-// Special kind: the chosen weekday `frequency` months after the first occurrence's month.
-QDate nextDateSpecial(const QDate &targetStart, int frequency, int yearNew, int monthNew, int dayOfWeek,
-                      int weekOfMonth);
+// Special kind: the chosen weekday `frequency` months after the month of the target start (the
+// schedule's own current month, wherever generation has moved it); invalid below a frequency of 1.
+QDate nextDateSpecial(const QDate &targetStart, int frequency, int dayOfWeek, int weekOfMonth);
 
 // The last day already generated (ToDate of the latest generation run); invalid when none has run.
 QDate lastGeneratedToDate(QSqlDatabase db);
@@ -76,10 +76,10 @@ struct PlanInput {
     QString kind; // TypePMgen
     int seq = 0;  // the task sequence typed (n)
     QDate targetStart;
-    QDate nextDate;    // kind "2" plans from it when present
-    int days = 0;      // interval forms
-    int frequency = 0; // special and by-month forms
-    int yearNew = 0, monthNew = 0, dayOfWeek = 0, weekOfMonth = 0;
+    QDate nextDate;                     // kind "2" plans from it when present
+    int days = 0;                       // interval forms
+    int frequency = 0;                  // special and by-month forms
+    int dayOfWeek = 0, weekOfMonth = 0; // special form
     int pmCounter = 1;
     int maxExistingSeq = 0;
 };
@@ -91,7 +91,8 @@ struct Plan {
     bool ok() const { return errorKey.isEmpty(); }
 };
 
-// Where an extra task with sequence n first falls: its date and occurrence number.
+// Where an extra task with sequence n first falls: its occurrence number and that occurrence's date,
+// n - 1 intervals of the schedule after its target start.
 Plan PlanExtraTask(const PlanInput &in);
 
 // ------------------------------------------------------------------ the forecast window
@@ -136,6 +137,26 @@ bool hasWorkOrders(QSqlDatabase db, const QString &pmNo);
 // (nothing is stored then).
 bool SaveNewSchedule(QSqlDatabase db, const QString &pmNo, const QVector<ExtraTask> &extras,
                      const std::function<bool()> &writeSchedule);
+// What generation (and closing a work order) moves on a stored schedule, as a screen read it.
+struct MovedState {
+    int pmCounter = 0;
+    QDate targetStart, targetComp, nextDate, actualComp;
+    bool operator==(const MovedState &o) const
+    {
+        return pmCounter == o.pmCounter && targetStart == o.targetStart && targetComp == o.targetComp &&
+               nextDate == o.nextDate && actualComp == o.actualComp;
+    }
+    bool operator!=(const MovedState &o) const { return !(*this == o); }
+};
+MovedState movedState(QSqlDatabase db, const QString &pmNo);
+
+enum class SaveOutcome { Saved, Declined, MovedMeanwhile };
+// Operation. Saves a stored schedule (`writeSchedule` writes its row; false declines) only while its
+// counter and dates are still as the screen read them (`loaded`): a run or a closed work order that
+// moved them meanwhile makes the save refuse (MovedMeanwhile, nothing written) instead of writing the
+// old dates back. Holds the generation run's lock, so no run slips in between the check and the write.
+SaveOutcome SaveScheduleUnlessMoved(QSqlDatabase db, const QString &pmNo, const MovedState &loaded,
+                                    const std::function<bool()> &writeSchedule);
 // Operation. Removes a schedule with its extra tasks; its work orders keep their PM number.
 void deleteSchedule(QSqlDatabase db, const QString &pmNo);
 
