@@ -27,13 +27,14 @@ allowed() {
     data) echo "" ;;
     data/schema) echo "data" ;;
     demo | report) echo "data data/schema" ;;
-    assets/rules | inventory/rules | people/rules) echo "data" ;;
-    work/rules) echo "data assets/rules" ;;
-    pm/rules) echo "data assets/rules work/rules" ;;
-    reports) echo "data report assets/rules inventory/rules work/rules pm/rules people/rules" ;;
+    assets/rules | people/rules | purchasing/rules) echo "data" ;;
+    inventory/rules) echo "data assets/rules" ;;
+    work/rules) echo "data assets/rules inventory/rules" ;;
+    pm/rules) echo "data assets/rules inventory/rules work/rules" ;;
+    reports) echo "data report assets/rules inventory/rules work/rules pm/rules people/rules purchasing/rules" ;;
     framework) echo "data data/schema report" ;;
     widgets) echo "data report framework" ;;
-    */forms) echo "data data/schema demo report reports framework widgets assets/rules inventory/rules work/rules pm/rules people/rules" ;;
+    */forms) echo "data data/schema demo report reports framework widgets assets/rules inventory/rules work/rules pm/rules people/rules purchasing/rules" ;;
     app) echo "*" ;;
     *) echo "?" ;;
   esac

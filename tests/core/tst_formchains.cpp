@@ -2,6 +2,7 @@
 // user's clicks from timers. The opener steps back while its form runs and comes back when the form
 // closes, whichever way it closes, at any depth.
 #include "core/forms/unt_FrmMain.h"
+#include "data/Numbering.h"
 #include "demo/DemoData.h"
 #include "framework/FormOpener.h"
 #include "framework/unt_DataModule.h"
@@ -69,6 +70,17 @@ Act viewAllThenOpenFirstRow()
 Act viewAll()
 {
     return click("btnViewAll");
+}
+
+// Makes the first row of the form's grid current, as the user clicks it.
+Act firstRow(const char *grid = "DBGridEh1")
+{
+    return [grid](QWidget *form) {
+        auto *g = form->findChild<DataGrid *>(QLatin1String(grid));
+        if (!g || g->isEmpty())
+            qFatal("%s: no rows in %s", qPrintable(form->objectName()), grid);
+        g->setCurrentRecord(0);
+    };
 }
 
 // One act after the other.
@@ -255,6 +267,12 @@ Act pickFirst(const char *combo)
     };
 }
 
+// The demo plant's n-th purchase order of this year.
+QVariant thisYearsOrder(int n)
+{
+    return Numbering::purchaseOrders().format(Numbering::purchaseOrderPrefix(QDate::currentDate().year()), n);
+}
+
 const Pair reachable[] = {
     {"FrmMain", "sbtnEmployee", "FrmEmployee"},
     {"FrmEmployee", "grid:DBGridEh1", "FrmAddEmployee"},
@@ -316,6 +334,14 @@ const Pair reachable[] = {
     {"FrmMaterial", "BitBtn1", "FrmNewSupplier"},
     {"FrmMaterial", "btnAttributeGroup", "FrmAttributeGroup"},
     {"FrmMaterial", "btnPartLocation", "FrmPartLocationList"},
+    {"FrmMaterial", "tabMaterial_btnPartAdd", "FrmNewSupplier"},
+    {"FrmMaterial", "BitBtn4", "FrmReceivePartsInBulk"},
+    {"FrmMaterial", "BitBtn6", "FrmMaterialTransactions"},
+    {"FrmMaterial", "BitBtn11", "FrmOnOrderList"},
+    {"FrmMaterial", "BitBtn7", "FrmMaterialSearchbyLocation"},
+    {"FrmMaterial", "BitBtn8", "FrmMaterialSearchByPart"},
+    {"FrmMaterialSearchByPart", "btnDetail", "FrmStockCodeMaintain", then(viewAll(), firstRow())},
+    {"FrmMaterial", "grid:grdHighPriority", "FrmMaterialListOfPos", click("btnGenerateProposal")},
 
     {"FrmMain", "btnWorkRequest", "FrmWorkOrderRequestList"},
     {"FrmWorkOrderRequestList", "grid:DBGridEh1", "FrmWorkOrderRequestMaintain"},
@@ -337,11 +363,26 @@ const Pair reachable[] = {
     {"FrmMaster", "btnNewSafetyIns", "FrmSafetyInsMaintain"},
     {"FrmMaster", "btnBOMDetail", "FrmMaintainBOMDetail", menu("lblBOMList")},
 
+    {"FrmMain", "SpeedButton10", "FrmPurchaseOrder"},
+    {"FrmPurchaseOrder", "btnPurchaseOrder", "FrmReceivedPOList"},
+    {"FrmReceivedPOList", "grid:DBGridEh1", "FrmPurchaseOrderMaintain",
+     then(viewAll(), selectRow("DBGridEh1", "PONo", thisYearsOrder(2)))}, // not authorised yet
+    {"FrmPurchaseOrderMaintain", "btnAuthorize", "FrmRequestAuthorisation"},
+    {"FrmPurchaseOrderMaintain", "btnProposal", "FrmPurchaseProposalList"},
+    {"FrmPurchaseOrderMaintain", "btnAddSupplier", "FrmNewSupplier"},
+    {"FrmPurchaseOrderMaintain", "btnAddPayTerms", "FrmPaymentMaintain"},
+    {"FrmReceivedPOList", "btnNewPO", "FrmPurchaseOrderMaintain_Add"},
+    {"FrmPurchaseOrderMaintain_Add", "btnProposal", "FrmPurchaseProposalList"},
+    {"FrmPurchaseOrderMaintain_Add", "btnAddCostCenter", "FrmCostCenterMaintain"},
+
     {"FrmMain", "SpeedButton12", "FrmAdminProperty"},
     {"FrmAdminProperty", "btnEdit", "FrmAddEmployee_Admin", pickFirst("rcmbEmployess")},
     {"FrmAddEmployee_Admin", "btnAuthorize", "FrmUserRightList"},
     {"FrmAdminProperty", "btnNew", "FrmAddEmployee"},
     {"FrmMain", "SpeedButton3", "FrmChangePassWord"},
+
+    {"FrmMain", "btnReports", "FrmReport"},
+    {"FrmMaterial", "BitBtn12", "FrmReport"},
 };
 
 Act open(const char *how)

@@ -1,6 +1,9 @@
 // karv-admin: create or upgrade a karv database; encode or decode the scrambled password of
-// connection.ini. Every error is one line on stderr and a non-zero exit (see the usage text).
+// connection.ini; raise the PM work orders of the next range; write a report. Every error is one line on
+// stderr and a non-zero exit (see the usage text).
 #include "GeneratePlant.h"
+#include "PmGenerate.h"
+#include "ReportCommand.h"
 #include "data/Cipher.h"
 #include "data/DbError.h"
 #include "data/Settings.h"
@@ -9,12 +12,15 @@
 #include "demo/DemoData.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMap>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -32,6 +38,8 @@ const char *const kUsage =
     "  karv-admin encode-password [--key K]    clear text on standard input, hex on output\n"
     "  karv-admin decode-password [--key K]    hex on standard input, clear text on output\n"
     "  karv-admin generate-plant --help       a large generated plant for the benchmarks\n"
+    "  karv-admin pm-generate --help          PM work orders of the next range, for a scheduled job\n"
+    "  karv-admin report --help               a report of the report centre as a PDF file\n"
     "\n"
     "create-db makes a new database with the schema, the reference data and the administrator\n"
     "'admin'. The administrator password is the first line of --admin-password-file, or is read\n"
@@ -48,7 +56,8 @@ const char *const kUsage =
     "'cipherkey' in connection.ini. Passwords and keys are UTF-8 text.\n"
     "\n"
     "Exit status: 0 done; 1 database error; 2 usage; 3 refused (an existing database, one being\n"
-    "made by another run at this moment, or an unfinished one without --force).\n";
+    "made by another run at this moment, or an unfinished one without --force; pm-generate: see its\n"
+    "--help).\n";
 
 // A failure with its one line for stderr.
 struct Failure {
@@ -68,9 +77,11 @@ Arguments parse(const QStringList &args)
     static const QStringList withValue{
         QStringLiteral("--host"), QStringLiteral("--port"),          QStringLiteral("--database"),
         QStringLiteral("--user"), QStringLiteral("--password-file"), QStringLiteral("--admin-password-file"),
-        QStringLiteral("--key")};
+        QStringLiteral("--key"),  QStringLiteral("--through"),       QStringLiteral("--from"),
+        QStringLiteral("--as")};
     static const QStringList flags{QStringLiteral("--demo"), QStringLiteral("--postgres"),
-                                   QStringLiteral("--force")};
+                                   QStringLiteral("--force"), QStringLiteral("--meters"),
+                                   QStringLiteral("--dry-run")};
     Arguments a;
     for (int i = 1; i < args.size(); ++i) {
         const QString &arg = args.at(i);
@@ -253,10 +264,50 @@ int decodePassword(const Arguments &a)
     return 0;
 }
 
+QDate dayOption(const Arguments &a, const QString &option)
+{
+    const QString text = a.options.value(option);
+    const QDate d = QDate::fromString(text, Qt::ISODate);
+    if (!d.isValid() || text.size() != 10)
+        throw Failure{QStringLiteral("%1 must be a day as YYYY-MM-DD, not \"%2\"").arg(option, text), 2};
+    return d;
+}
+
+int pmGenerateCommand(const Arguments &a)
+{
+    PmGenerateOptions o;
+    const bool server = a.flags.contains(QStringLiteral("--postgres"));
+    if (!a.options.contains(QStringLiteral("--through")))
+        throw Failure{QStringLiteral("pm-generate needs --through DATE"), 2};
+    if (!a.options.contains(QStringLiteral("--as")) || a.options.value(QStringLiteral("--as")).isEmpty())
+        throw Failure{QStringLiteral("pm-generate needs --as EMPNO, the employee the orders are raised by"),
+                      2};
+    o.through = dayOption(a, QStringLiteral("--through"));
+    if (a.options.contains(QStringLiteral("--from"))) {
+        o.from = dayOption(a, QStringLiteral("--from"));
+        if (o.from > o.through)
+            throw Failure{QStringLiteral("--from lies after --through"), 2};
+    }
+    o.employeeNo = a.options.value(QStringLiteral("--as"));
+    o.dryRun = a.flags.contains(QStringLiteral("--dry-run"));
+    o.meters = a.flags.contains(QStringLiteral("--meters"));
+    if (o.meters)
+        throw Failure{QStringLiteral("--meters: meter generation is not available yet"), 2};
+    o.connection = server ? serverOptions(a) : sqliteOptions(a);
+    return pmGenerate(o);
+}
+
 int run(const QStringList &args)
 {
+    if (args.size() > 2 && args.at(1) == QLatin1String("pm-generate") &&
+        (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")))) {
+        std::fputs(kPmGenerateUsage, stdout);
+        return 0;
+    }
     if (args.size() > 1 && args.at(1) == QLatin1String("generate-plant"))
         return generatePlant(args);
+    if (args.size() > 1 && args.at(1) == QLatin1String("report"))
+        return reportCommand(args);
     if (args.size() < 2 || args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         std::fputs(kUsage, args.size() < 2 ? stderr : stdout);
         return args.size() < 2 ? 2 : 0;
@@ -264,6 +315,14 @@ int run(const QStringList &args)
     const Arguments a = parse(args);
     if (a.flags.contains(QStringLiteral("--force")) && a.command != QLatin1String("create-db"))
         throw Failure{QStringLiteral("--force belongs to create-db"), 2};
+    for (const QString &option :
+         {QStringLiteral("--through"), QStringLiteral("--from"), QStringLiteral("--as"),
+          QStringLiteral("--meters"), QStringLiteral("--dry-run")})
+        if ((a.options.contains(option) || a.flags.contains(option)) &&
+            a.command != QLatin1String("pm-generate"))
+            throw Failure{QStringLiteral("%1 belongs to pm-generate").arg(option), 2};
+    if (a.command == QLatin1String("pm-generate"))
+        return pmGenerateCommand(a);
     if (a.command == QLatin1String("create-db"))
         return createDb(a);
     if (a.command == QLatin1String("upgrade-db"))
@@ -289,7 +348,12 @@ void fail(const QString &text)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // A report lays its text out in fonts, which takes the GUI application; it never needs a display.
+    const bool report = argc > 1 && QByteArray(argv[1]) == "report";
+    if (report)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(report ? new QGuiApplication(argc, argv)
+                                                 : new QCoreApplication(argc, argv));
     try {
         return run(QCoreApplication::arguments());
     } catch (const Failure &f) {
