@@ -1618,22 +1618,30 @@ void TFrmWorkOrderMaintain::btnLabourSaveClick()
     resetLabourPanel();
 }
 
-void TFrmWorkOrderMaintain::btnLabourDeleteClick()
+// Deletes the booking under the grid's cursor with `remove` after asking, shows the order's new
+// costs and reads the grid again. False when nothing was deleted (none chosen, not confirmed, refused).
+bool TFrmWorkOrderMaintain::deleteBooking(DataGrid *grid, const QString &idField, DeleteBooking remove)
 {
-    const QVariant id = ui->grdLabour->fieldValue(QStringLiteral("WorkorderLaborID"));
+    const QVariant id = grid->fieldValue(idField);
     if (m_isNew || id.isNull()) {
-        refuseOn(QStringLiteral("MESSAGE_SELECTRECORD"), ui->grdLabour);
-        return;
+        refuseOn(QStringLiteral("MESSAGE_SELECTRECORD"), grid);
+        return false;
     }
     if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_SURETODELETERECORD")))
-        return;
+        return false;
     try {
-        showCosts(deleteLabour(dm->adocon, workOrderNo(), id.toLongLong()));
+        showCosts(remove(dm->adocon, workOrderNo(), id.toLongLong()));
     } catch (const DbError &e) {
-        bookingRefused(e, ui->grdLabour);
-        return;
+        bookingRefused(e, grid);
+        return false;
     }
-    reopenGrid(ui->grdLabour);
+    reopenGrid(grid);
+    return true;
+}
+
+void TFrmWorkOrderMaintain::btnLabourDeleteClick()
+{
+    deleteBooking(ui->grdLabour, QStringLiteral("WorkorderLaborID"), &deleteLabour);
 }
 
 void TFrmWorkOrderMaintain::btnLabourAddEmployeeClick()
@@ -1715,20 +1723,8 @@ void TFrmWorkOrderMaintain::btnDirectSaveClick()
 
 void TFrmWorkOrderMaintain::btnDirectDeleteClick()
 {
-    const QVariant id = ui->grdDirect->fieldValue(QStringLiteral("DirectID"));
-    if (m_isNew || id.isNull()) {
-        refuseOn(QStringLiteral("MESSAGE_SELECTRECORD"), ui->grdDirect);
+    if (!deleteBooking(ui->grdDirect, QStringLiteral("DirectID"), &deleteDirectCharge))
         return;
-    }
-    if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_SURETODELETERECORD")))
-        return;
-    try {
-        showCosts(deleteDirectCharge(dm->adocon, workOrderNo(), id.toLongLong()));
-    } catch (const DbError &e) {
-        bookingRefused(e, ui->grdDirect);
-        return;
-    }
-    reopenGrid(ui->grdDirect);
     try {
         fillDirectLists();
     } catch (const DbError &) {
@@ -1817,20 +1813,8 @@ void TFrmWorkOrderMaintain::btnIssueSaveClick()
 
 void TFrmWorkOrderMaintain::btnIssueDeleteClick()
 {
-    const QVariant id = ui->grdIssued->fieldValue(QStringLiteral("IssueID"));
-    if (m_isNew || id.isNull()) {
-        refuseOn(QStringLiteral("MESSAGE_SELECTRECORD"), ui->grdIssued);
+    if (!deleteBooking(ui->grdIssued, QStringLiteral("IssueID"), &deleteIssue))
         return;
-    }
-    if (!ShowMessage->ask(this, QStringLiteral("MESSAGE_SURETODELETERECORD")))
-        return;
-    try {
-        showCosts(deleteIssue(dm->adocon, workOrderNo(), id.toLongLong()));
-    } catch (const DbError &e) {
-        bookingRefused(e, ui->grdIssued);
-        return;
-    }
-    reopenGrid(ui->grdIssued);
     issuePartChosen();
 }
 

@@ -143,6 +143,8 @@ private:
     void issuePartChosen();
     void fillTaskLines();
     void reopenGrid(DataGrid *grid);
+    using DeleteBooking = WorkOrderRules::CostTotals (*)(QSqlDatabase, const QString &, qlonglong);
+    bool deleteBooking(DataGrid *grid, const QString &idField, DeleteBooking remove);
     // The record as it was before a save or close began, to put back when the transaction fails.
     QVector<std::pair<QString, QVariant>> snapshot() const;
     void restoreUnsaved(const QVector<std::pair<QString, QVariant>> &values, bool wasNew);
