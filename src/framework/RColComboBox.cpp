@@ -194,7 +194,9 @@ int TRColComboBox::popupWidth() const
 
 void TRColComboBox::SizeColumnsToContent()
 {
-    const int margin = m_lineStyle == lsBox ? 8 : 4;
+    // Room for the text's indent on both sides and a little slack: a column exactly as wide as its
+    // text measures may still be elided when painted on a screen that places glyphs differently.
+    const int margin = 2 * m_indent + (m_lineStyle == lsBox ? 8 : 4);
     for (int c = 0; c < m_columns.size(); ++c) {
         const QFontMetrics fm(m_columns.at(c).ParentFont ? font() : m_columns.at(c).Font());
         int widest = -1;

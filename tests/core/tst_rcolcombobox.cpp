@@ -242,8 +242,10 @@ void TestRColComboBox::sizingFitsTextsAndFillsTheControl()
     box.addLine("A22.,.Short");
     box.SizeColumnsToContent();
     const QFontMetrics fm(box.font());
-    QCOMPARE(box.Columns().at(0).Width, fm.horizontalAdvance("A22") + 4);
-    QCOMPARE(box.Columns().at(1).Width, fm.horizontalAdvance("A rather long description") + 4);
+    // Each column fits its widest text with the indent on both sides and a little slack.
+    const int margin = 2 * box.Indent() + 4;
+    QCOMPARE(box.Columns().at(0).Width, fm.horizontalAdvance("A22") + margin);
+    QCOMPARE(box.Columns().at(1).Width, fm.horizontalAdvance("A rather long description") + margin);
     // The empty last column keeps its width and takes what is left of the control.
     QCOMPARE(box.popupWidth(), 400);
     QCOMPARE(box.Columns().at(2).Width, 400 - box.Columns().at(0).Width - box.Columns().at(1).Width);
@@ -255,8 +257,9 @@ void TestRColComboBox::sizingFitsTextsAndFillsTheControl()
     for (int i = 0; i < longList.maxVisibleItems() + 1; ++i)
         longList.addLine(QString("K%1").arg(i, 2, 10, QChar('0')));
     longList.SizeColumnsToContent();
-    QCOMPARE(longList.Columns().at(0).Width,
-             fm.horizontalAdvance("K00") + 8 + longList.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    QCOMPARE(longList.Columns().at(0).Width, fm.horizontalAdvance("K00") + 2 * longList.Indent() + 8 +
+                                                 longList.style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                                 2);
 
     // The open list is as wide as the columns together.
     box.show();
