@@ -26,8 +26,10 @@ allowed() {
   case "$1" in
     data) echo "" ;;
     data/schema) echo "data" ;;
-    demo | report) echo "data data/schema" ;;
-    assets/rules | people/rules | purchasing/rules) echo "data" ;;
+    report) echo "data data/schema" ;;
+    demo) echo "data data/schema purchasing/rules" ;;
+    assets/rules | people/rules) echo "data" ;;
+    purchasing/rules) echo "data assets/rules inventory/rules work/rules" ;;
     inventory/rules) echo "data assets/rules" ;;
     work/rules) echo "data assets/rules inventory/rules" ;;
     pm/rules) echo "data assets/rules inventory/rules work/rules" ;;

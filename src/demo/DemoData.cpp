@@ -673,12 +673,8 @@ private:
     int m_auditSequence = 0;
 };
 
-} // namespace
-
-namespace DemoData
-{
-
-void fill(QSqlDatabase db)
+// Everything but the goods received, in one transaction.
+void plant(QSqlDatabase db)
 {
     TransactionGuard tx(db);
     Writer w(db);
@@ -701,6 +697,18 @@ void fill(QSqlDatabase db)
     DemoDataRequests::fill(db);
     DemoDataPurchasing::fill(db);
     tx.commit();
+}
+
+} // namespace
+
+namespace DemoData
+{
+
+void fill(QSqlDatabase db)
+{
+    plant(db);
+    // Receipts go through the receiving service, whose operations each open their own transaction.
+    DemoDataPurchasing::receive(db);
 }
 
 } // namespace DemoData

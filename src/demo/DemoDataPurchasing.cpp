@@ -4,6 +4,7 @@
 #include "data/Money.h"
 #include "data/Numbering.h"
 #include "data/SqlExec.h"
+#include "purchasing/rules/Receiving.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -30,18 +31,173 @@ struct Line {
     const char *description;
     const char *uom;
     double qty, price;
+    bool forWorkOrder = false; // a direct line bought for an open work order
 };
 
-enum class Fate { NotAuthorised, Authorised, Completed, Cancelled, CancelledAfterAuthorisation };
+// What happened to an authorised order after it went out. Receipts and cancellations go through the
+// receiving service, as at the store's counter: stock, prices, hand quantities, work-order charges,
+// GRNs and delivery statuses come out as the screens would leave them.
+struct Delivery {
+    enum Kind { ReceiveAll, Receive, Cancel } kind;
+    int line; // index into the order's lines (Receive, Cancel)
+    double qty;
+    int daysAfterOrder;
+    const char *invoiceNo, *doNo, *remarks;
+};
+
+enum class Fate { NotAuthorised, Authorised, Received, Cancelled, CancelledAfterAuthorisation };
 
 struct Order {
     int yearsBack;
-    int month, day; // of the order date; this year's orders never lie after today
+    int month, day; // of the order date; this year's orders never lie after today. Month 0: `day` days
+                    // before today (stock received after the opening stock, whenever the demo is made)
     const char *supplier, *orderBy, *costCenter;
     Fate fate;
     const char *notes;
     QVector<Line> lines;
+    QVector<Delivery> deliveries = {};
 };
+
+// A day of an order's life, never after today (the demo may be made early in a year).
+QDate dayAfter(const QDate &orderDate, int days)
+{
+    return qMin(orderDate.addDays(days), QDate::currentDate());
+}
+
+// Last year's orders first, then this year's, then the orders received against, dated back from today
+// (after the opening stock). This year's second order is the one still waiting for authorisation.
+const Order kOrders[] = {
+    {1,
+     10,
+     14,
+     "S003",
+     "T001",
+     "CC-MNT",
+     Fate::Received,
+     "Annual compressor service, both units.",
+     {{"", "Compressor annual service visit", "JOB", 1, 860}},
+     {{Delivery::ReceiveAll, 0, 0, 7, "INV-3391", "", "Service report filed with the work order."}}},
+    {1,
+     11,
+     20,
+     "S004",
+     "T003",
+     "CC-MNT",
+     Fate::Cancelled,
+     "Ordered twice; the counter sale covered it.",
+     {{"GSK-DN50", "Gasket DN50 PN16", "EA", 30, 1.2}}},
+    {0,
+     1,
+     6,
+     "S001",
+     "T001",
+     "CC-MNT",
+     Fate::Authorised,
+     "Deliver before the line 1 shutdown.",
+     {{"BRG-6205", "Ball bearing 6205-2RS", "EA", 20, 6.8},
+      {"BRG-6308", "Ball bearing 6308-2Z", "EA", 6, 18.5}}},
+    {0,
+     1,
+     9,
+     "S002",
+     "T002",
+     "CC-PRD",
+     Fate::NotAuthorised,
+     "",
+     {{"CNT-9A", "Contactor 9 A 230 V coil", "EA", 4, 27.6},
+      {"", "Rewind conveyor motor MTR-212", "JOB", 1, 420}}},
+    {0,
+     1,
+     12,
+     "S004",
+     "T004",
+     "CC-MNT",
+     Fate::CancelledAfterAuthorisation,
+     "Supplier could not deliver.",
+     {{"GRS-EP2", "Grease EP2, 400 g cartridge", "EA", 24, 4.9}}},
+    // Received in full with "Receive All", at prices a little above the average.
+    {0,
+     0,
+     45,
+     "S001",
+     "T001",
+     "CC-MNT",
+     Fate::Received,
+     "Stock-up for the boiler house and the compressors.",
+     {{"BELT-B52", "V-belt B52", "EA", 6, 9.5},
+      {"FUSE-32A", "Fuse gG 32 A", "EA", 20, 1.8},
+      {"OIL-CMP46", "Compressor oil ISO 46, 20 l", "PAIL", 1, 119}},
+     {{Delivery::ReceiveAll, 0, 0, 6, "INV-3520", "DO-88107", "One delivery, checked at the gate."}}},
+    // Partly received: half the filters and one of the two sleeves have come.
+    {0,
+     0,
+     25,
+     "S003",
+     "T001",
+     "CC-MNT",
+     Fate::Received,
+     "Sleeves to drawing 2210-14; call before delivery.",
+     {{"FLT-AIR55", "Air filter element SC-55", "EA", 4, 64},
+      {"SEAL-32", "Mechanical seal 32 mm", "EA", 2, 142},
+      {"", "Shaft sleeve machined to drawing 2210-14", "EA", 2, 85, true}},
+     {{Delivery::Receive, 0, 2, 5, "INV-4102", "DO-4102", "Rest on back order."},
+      {Delivery::Receive, 2, 1, 7, "INV-4117", "", "First sleeve fitted the same day."}}},
+    // Partly cancelled: the gaskets came in full, the grease only in part and the rest was cancelled.
+    {0,
+     0,
+     18,
+     "S004",
+     "T003",
+     "CC-MNT",
+     Fate::Received,
+     "",
+     {{"GSK-DN50", "Gasket DN50 PN16", "EA", 30, 1.25},
+      {"GRS-EP2", "Grease EP2, 400 g cartridge", "EA", 12, 4.8}},
+     {{Delivery::Receive, 0, 30, 4, "INV-7716", "DO-5530", ""},
+      {Delivery::Receive, 1, 4, 4, "INV-7716", "DO-5530", "Only four in stock at the supplier."},
+      {Delivery::Cancel, 1, 8, 10, "", "", "Supplier discontinued the cartridge; bought at the counter."}}},
+};
+
+// Each order with its number and order date: the numbers count per order-date year, in the order above.
+struct Placed {
+    const Order *order;
+    QString no;
+    QDate orderDate;
+};
+QVector<Placed> placed()
+{
+    const QDate today = QDate::currentDate();
+    QHash<int, int> sequence; // by year
+    QVector<Placed> out;
+    for (const Order &o : kOrders) {
+        QDate orderDate =
+            o.month == 0 ? today.addDays(-o.day) : QDate(today.year() - o.yearsBack, o.month, o.day);
+        if (orderDate > today)
+            orderDate = QDate(today.year(), 1, 1);
+        const int year = orderDate.year();
+        out.append(
+            {&o, Numbering::purchaseOrders().format(Numbering::purchaseOrderPrefix(year), ++sequence[year]),
+             orderDate});
+    }
+    return out;
+}
+
+PurchaseOrderRules::LineKind kindOf(const Line &l)
+{
+    return *l.part ? PurchaseOrderRules::LineKind::Part : PurchaseOrderRules::LineKind::Direct;
+}
+
+// The line's POId: a part occurs once in an order, and so does a direct line's description.
+qlonglong lineId(QSqlDatabase db, const QString &poNo, const Line &l)
+{
+    const SqlStatement st =
+        *l.part ? SqlStatement("SELECT POId FROM po_POInv WHERE PONo = :no AND PartNo = :key")
+                : SqlStatement("SELECT POId FROM po_PODirect WHERE POno = :no AND DirectDesc = :key");
+    return firstValue(db, SqlStatement(st)
+                              .bind(QStringLiteral(":no"), poNo)
+                              .bind(QStringLiteral(":key"), QLatin1String(*l.part ? l.part : l.description)))
+        .toLongLong();
+}
 
 } // namespace
 
@@ -73,90 +229,35 @@ void fill(QSqlDatabase db)
     const QString authorised = word(db, "MESSAGE_PURCHASE_AUTHORIZE");
     const QString active = word(db, "MESSAGE_PURCHASE_ACTIVE");
     const QString cancelled = word(db, "MESSAGE_PURCHASE_CANCELLED");
-    const QString completed = word(db, "MESSAGE_PURCHASE_COMPLETED");
-    const QString received = word(db, "MESSAGE_PURCHASE_RECEIVED");
 
-    const Order orders[] = {
-        {1,
-         10,
-         14,
-         "S003",
-         "T001",
-         "CC-MNT",
-         Fate::Completed,
-         "Annual compressor service, both units.",
-         {{"", "Compressor annual service visit", "JOB", 1, 860}}},
-        {1,
-         11,
-         20,
-         "S004",
-         "T003",
-         "CC-MNT",
-         Fate::Cancelled,
-         "Ordered twice; the counter sale covered it.",
-         {{"GSK-DN50", "Gasket DN50 PN16", "EA", 30, 1.2}}},
-        {0,
-         1,
-         6,
-         "S001",
-         "T001",
-         "CC-MNT",
-         Fate::Authorised,
-         "Deliver before the line 1 shutdown.",
-         {{"BRG-6205", "Ball bearing 6205-2RS", "EA", 20, 6.8},
-          {"BRG-6308", "Ball bearing 6308-2Z", "EA", 6, 18.5}}},
-        {0,
-         1,
-         9,
-         "S002",
-         "T002",
-         "CC-PRD",
-         Fate::NotAuthorised,
-         "",
-         {{"CNT-9A", "Contactor 9 A 230 V coil", "EA", 4, 27.6},
-          {"", "Rewind conveyor motor MTR-212", "JOB", 1, 420}}},
-        {0,
-         1,
-         12,
-         "S004",
-         "T004",
-         "CC-MNT",
-         Fate::CancelledAfterAuthorisation,
-         "Supplier could not deliver.",
-         {{"GRS-EP2", "Grease EP2, 400 g cartridge", "EA", 24, 4.9}}},
-    };
+    // The work order the demo's direct purchases were bought for: an open one.
+    const QString openWorkOrder =
+        firstValue(
+            db, SqlStatement("SELECT MIN(WorkorderNo) FROM base_workorders WHERE WorkStatus NOT IN (2, 3)"))
+            .toString();
 
-    const QDate today = QDate::currentDate();
-    QHash<int, int> sequence; // by year
-    qlonglong grn = 0;
-    for (const Order &o : orders) {
-        QDate orderDate(today.year() - o.yearsBack, o.month, o.day);
-        if (orderDate > today)
-            orderDate = QDate(today.year(), 1, 1);
-        const int year = orderDate.year();
-        const QString no =
-            Numbering::purchaseOrders().format(Numbering::purchaseOrderPrefix(year), ++sequence[year]);
+    for (const Placed &p : placed()) {
+        const Order &o = *p.order;
+        const QString &no = p.no;
+        const QDate &orderDate = p.orderDate;
         Money total;
         for (const Line &l : o.lines)
             total += (Money::fromDouble(l.qty) * Money::fromDouble(l.price)).rounded(2);
-        const bool wasAuthorised = o.fate == Fate::Authorised || o.fate == Fate::Completed ||
+        const bool wasAuthorised = o.fate == Fate::Authorised || o.fate == Fate::Received ||
                                    o.fate == Fate::CancelledAfterAuthorisation;
         const bool isCancelled = o.fate == Fate::Cancelled || o.fate == Fate::CancelledAfterAuthorisation;
-        const QDate authorisedOn = orderDate.addDays(1);
+        const QDate authorisedOn = dayAfter(orderDate, 1);
         QString orderStatus = wasAuthorised ? authorised : notAuthorised;
-        QString dStatus = o.fate == Fate::Completed ? completed : noDelivery;
+        QString dStatus = noDelivery;
         QString status = wasAuthorised ? active : QString();
         if (isCancelled)
             orderStatus = dStatus = status = cancelled;
-        QString grnNo;
-        if (o.fate == Fate::Completed)
-            grnNo = QStringLiteral("%1").arg(++grn, 10, 10, QLatin1Char('0'));
         exec("INSERT INTO wo_PurchaseOrder (PONo, Status, Date, Time, Authby, OrderBy, ReqBy, Supplier, "
              "CostCenter, "
              "DCharges, TotalAmt, OrderDate, ExpDate, OrderStatus, DStatus, PayTerms, Notes, Authorise, "
              "DelTo, InvTo, "
-             "POPD, CancelBy, CancelDate, GRNNo) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             "POPD, CancelBy, CancelDate) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
              {no,
               status.isEmpty() ? none() : status,
               wasAuthorised ? DbTime::value(authorisedOn) : QVariant(QMetaType::fromType<QString>()),
@@ -179,35 +280,70 @@ void fill(QSqlDatabase db)
               QStringLiteral("T001"),
               -1,
               isCancelled ? QVariant(QLatin1String(o.orderBy)) : none(),
-              isCancelled ? DbTime::value(orderDate.addDays(2)) : none(),
-              grnNo.isEmpty() ? none() : grnNo});
+              isCancelled ? DbTime::value(dayAfter(orderDate, 2)) : none()});
         for (const Line &l : o.lines) {
             const Money lineTotal = (Money::fromDouble(l.qty) * Money::fromDouble(l.price)).rounded(2);
             if (*l.part) {
                 exec("INSERT INTO po_POInv (PONo, PartNo, PartDesc, Qty, UnitPrice, Disc, tax, TotalPrice, "
-                     "UOM) "
-                     "VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?)",
+                     "UOM) VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?)",
                      {no, QLatin1String(l.part), QLatin1String(l.description), l.qty, l.price,
                       lineTotal.toVariant(), QLatin1String(l.uom)});
-                continue;
+            } else {
+                exec("INSERT INTO po_PODirect (POno, DirectDesc, Qty, UnitPrice, Disc, tax, TotalPrice, UOM, "
+                     "WONo) VALUES (?, ?, ?, ?, 0, 0, ?, ?, ?)",
+                     {no, QLatin1String(l.description), l.qty, l.price, lineTotal.toVariant(),
+                      QLatin1String(l.uom), l.forWorkOrder ? QVariant(openWorkOrder) : none()});
             }
-            QSqlQuery q =
-                execPositional(db,
-                               QStringLiteral("INSERT INTO po_PODirect (POno, DirectDesc, Qty, UnitPrice, "
-                                              "Disc, tax, TotalPrice, UOM) VALUES (?, ?, ?, ?, 0, 0, ?, ?)"),
-                               {no, QLatin1String(l.description), l.qty, l.price, lineTotal.toVariant(),
-                                QLatin1String(l.uom)});
-            const QVariant id = q.lastInsertId();
-            if (o.fate != Fate::Completed)
-                continue;
-            // The service was received in full a week after the order: its receipt row and hand quantity.
-            exec("INSERT INTO dict_trans (PONO, Qty, POItemId, PartDesc, UnitPrice, DirectOrPart, RecDate, "
-                 "Status, "
-                 "InvoiceNo, InvoiceDate, PODR) VALUES (?, ?, ?, ?, ?, -1, ?, ?, ?, ?, 0)",
-                 {no, l.qty, id, QLatin1String(l.description), l.price, DbTime::value(orderDate.addDays(7)),
-                  received, QStringLiteral("INV-%1").arg(no), DbTime::value(orderDate.addDays(9))});
-            exec("INSERT INTO po_HandQty (HandQty, PONo, POItemId, DirectOrPart) VALUES (?, ?, ?, -1)",
-                 {l.qty, no, id});
+        }
+    }
+}
+
+void receive(QSqlDatabase db)
+{
+    const Receiving::Words words = Receiving::Words::read(db, 1);
+    for (const Placed &p : placed()) {
+        const Order &o = *p.order;
+        const QString &no = p.no;
+        const QDate &orderDate = p.orderDate;
+        for (const Delivery &d : o.deliveries) {
+            const QDate day = dayAfter(orderDate, d.daysAfterOrder);
+            const QString invoiceNo = QLatin1String(d.invoiceNo), doNo = QLatin1String(d.doNo);
+            const QString remarks = QLatin1String(d.remarks);
+            // The supplier's invoice is dated the day the goods came.
+            const QDate invoiceDate = invoiceNo.isEmpty() ? QDate() : day;
+            switch (d.kind) {
+            case Delivery::ReceiveAll:
+                Receiving::ReceiveAll(db, {no, day, doNo, invoiceNo, invoiceDate, remarks}, words);
+                break;
+            case Delivery::Receive: {
+                const Line &l = o.lines.at(d.line);
+                Receiving::Receipt r;
+                r.poNo = no;
+                r.lineId = lineId(db, no, l);
+                r.kind = kindOf(l);
+                r.quantity = Money::fromDouble(d.qty);
+                r.price = Money::fromDouble(l.price);
+                r.receivedDate = day;
+                r.doNo = doNo;
+                r.invoiceNo = invoiceNo;
+                r.invoiceDate = invoiceDate;
+                r.remarks = remarks;
+                Receiving::ReceiveItem(db, r, words);
+                break;
+            }
+            case Delivery::Cancel: {
+                const Line &l = o.lines.at(d.line);
+                Receiving::Cancellation c;
+                c.poNo = no;
+                c.lineId = lineId(db, no, l);
+                c.kind = kindOf(l);
+                c.quantity = Money::fromDouble(d.qty);
+                c.date = day;
+                c.reasons = remarks;
+                Receiving::CancelItem(db, c, words);
+                break;
+            }
+            }
         }
     }
 }

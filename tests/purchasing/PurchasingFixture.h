@@ -88,4 +88,23 @@ inline PurchaseOrderRules::Line service(const QString &text, double qty, double 
     return l;
 }
 
+// An order stored with these lines and authorised on its order date (as the authorisation screen
+// leaves it), ready to receive against; its number.
+inline QString authorisedOrder(QSqlDatabase db, const QVector<PurchaseOrderRules::Line> &lines,
+                               const QDate &orderDate = QDate(2026, 3, 10))
+{
+    const PurchaseOrderRules::StatusTexts texts = PurchaseOrderRules::StatusTexts::read(db, 2);
+    const QString no = PurchaseOrderRules::CreateOrder(db, header(orderDate), lines, texts);
+    TestDb::scalar(
+        db,
+        "UPDATE wo_PurchaseOrder SET Authorise = -1, Authby = 'BOSS', Date = :day, Status = :active, "
+        "OrderStatus = :authorised, TotalAmt = :total WHERE PONo = :no",
+        {{":day", DbTime::text(orderDate)},
+         {":active", texts.active},
+         {":authorised", texts.authorised},
+         {":total", PurchaseOrderRules::orderTotal(db, no).toDouble()},
+         {":no", no}});
+    return no;
+}
+
 } // namespace PurchasingFixture

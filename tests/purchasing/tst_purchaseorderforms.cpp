@@ -273,11 +273,11 @@ void TestPurchaseOrderForms::listShowsOpenOrdersAndSearches()
     p.onDialog = [&](QDialog *d) -> int {
         if (d->objectName() != QLatin1String("FrmPurchaseOrder"))
             return int(QDialog::Rejected);
-        click(d, "btnGoodsReceipt"); // not part of this build yet: said so, nothing opens
+        click(d, "btnGoodsReceipt");
         return int(QDialog::Rejected);
     };
     child<QAbstractButton>(main, "SpeedButton10")->click();
-    QCOMPARE(p.dialogNames, QStringList{"FrmPurchaseOrder"});
+    QCOMPARE(p.dialogNames, (QStringList{"FrmPurchaseOrder", "FrmReceivePO"}));
 
     TFrmReceivedPOList list;
     DataGrid *grid = list.grid();

@@ -266,15 +266,21 @@ void TestKarvAdmin::demoPlantIsBelievable()
                               "wo_adjustment WHERE Date"})
         QCOMPARE(scalar(db, QString("SELECT COUNT(*) FROM %1 >= '%2'").arg(dated, tomorrow)).toInt(), 0);
     QCOMPARE(scalar(db, "SELECT Balance FROM StockbalanceQuery WHERE StockNo = 'BRG-6308'").toDouble(), 6.0);
-    // Purchase orders of two order-date years, in every state: not authorised, authorised, completed,
-    // cancelled before and after authorisation.
+    // Purchase orders of two order-date years, in every state: not authorised, authorised, received
+    // against (in full, in part, in part and cancelled for the rest), cancelled before and after
+    // authorisation.
     QCOMPARE(scalar(db, "SELECT COUNT(DISTINCT substr(PONo, 1, 3)) FROM wo_PurchaseOrder").toInt(), 2);
-    for (const char *state :
-         {"Authorise = 0 AND CancelBy IS NULL", "Authorise = -1 AND CancelBy IS NULL AND GRNNo IS NULL",
-          "Authorise = -1 AND GRNNo IS NOT NULL", "Authorise = 0 AND CancelBy IS NOT NULL",
-          "Authorise = -1 AND CancelBy IS NOT NULL"})
+    const std::pair<const char *, int> states[] = {
+        {"Authorise = 0 AND CancelBy IS NULL", 1},
+        {"Authorise = -1 AND CancelBy IS NULL AND GRNNo IS NULL", 1},
+        {"Authorise = -1 AND GRNNo IS NOT NULL", 4},
+        {"Authorise = 0 AND CancelBy IS NOT NULL", 1},
+        {"Authorise = -1 AND CancelBy IS NOT NULL", 1},
+        {"EXISTS (SELECT 1 FROM dict_trans t WHERE t.PONO = wo_PurchaseOrder.PONo AND t.Qty < 0)", 1},
+    };
+    for (const auto &[state, orders] : states)
         QVERIFY2(scalar(db, QString("SELECT COUNT(*) FROM wo_PurchaseOrder WHERE %1").arg(state)).toInt() ==
-                     1,
+                     orders,
                  state);
 }
 

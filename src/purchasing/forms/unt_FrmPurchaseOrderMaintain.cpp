@@ -72,9 +72,6 @@ void TFrmPurchaseOrderMaintain::init(const QString &key)
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
     }
-    // The address list these open is not part of this screen's work.
-    ui->btnDelTo->setVisible(false);
-    ui->btnInvTo->setVisible(false);
     ui->cmbSource->addItems({m_texts.partKind, m_texts.directKind});
     for (QLineEdit *e : {ui->edtDescription, ui->edtUOM, ui->edtLineCost}) {
         QPalette p = e->palette();
@@ -151,6 +148,23 @@ void TFrmPurchaseOrderMaintain::init(const QString &key)
         QComboBox *combo = a.combo;
         const SqlStatement list = a.list;
         connect(a.button, &QPushButton::clicked, this, [=] { openAndRefill(form, combo, list); });
+    }
+    // The address list, in pick mode: the address picked fills the box beside the button; both boxes
+    // are read again, as an address may have been added or changed there.
+    for (QComboBox *combo : {ui->cmbDelTo, ui->cmbInvTo}) {
+        QPushButton *button = combo == ui->cmbDelTo ? ui->btnDelTo : ui->btnInvTo;
+        connect(button, &QPushButton::clicked, this, [this, combo] {
+            QString picked;
+            if (FormRegistry::open(
+                    QStringLiteral("TFrmInvDelListFormList"), this, {{QStringLiteral("pick"), true}},
+                    [&picked](QDialog *d) { picked = d->property("EmpNO").toString(); }) != QDialog::Accepted)
+                picked.clear();
+            const SqlStatement addresses("SELECT EmpNO, FirstName FROM dict_invdelmaster ORDER BY FirstName");
+            fillList(ui->cmbDelTo, addresses);
+            fillList(ui->cmbInvTo, addresses);
+            if (!picked.isEmpty())
+                choose(combo, picked);
+        });
     }
     connect(ui->btnFindPart, &QPushButton::clicked, this, [this] {
         FormRegistry::open(QStringLiteral("TFrmStockCodeMaintain_New"), this,
@@ -293,7 +307,8 @@ void TFrmPurchaseOrderMaintain::applyState()
     for (QWidget *w : std::initializer_list<QWidget *>{
              ui->cmbOrderBy, ui->cmbReqBy, ui->cmbSupplier, ui->cmbCostCenter, ui->cmbDelTo, ui->cmbInvTo,
              ui->cmbPayTerms, ui->edtDCharges, ui->dtpOrderDate, ui->dtpExpDate, ui->btnAddSupplier,
-             ui->btnAddOrderBy, ui->btnAddReqBy, ui->btnAddCostCenter, ui->btnAddPayTerms})
+             ui->btnAddOrderBy, ui->btnAddReqBy, ui->btnAddCostCenter, ui->btnAddPayTerms, ui->btnDelTo,
+             ui->btnInvTo})
         w->setEnabled(c.headerEditable);
     ui->memNotes->setReadOnly(!c.headerEditable);
     ui->btnSave->setEnabled(c.headerEditable);

@@ -172,7 +172,9 @@ StatusTexts StatusTexts::read(QSqlDatabase db, int language)
                                         "'MESSAGE_NOTAUTHORISED', 'MESSAGE_NODELIVERY', "
                                         "'MESSAGE_PURCHASE_AUTHORIZE', 'MESSAGE_PURCHASE_ACTIVE', "
                                         "'MESSAGE_PURCHASE_CANCELLED', 'MESSAGE_PURCHASE_COMPLETED', "
-                                        "'MESSAGE_MATERIAL', 'MESSAGE_MATERIALDIRECTISSUE')")
+                                        "'MESSAGE_MATERIAL', 'MESSAGE_MATERIALDIRECTISSUE', "
+                                        "'MESSAGE_PURCHASE_RECEIVED', 'MESSAGE_PARTIALDELIVERY', "
+                                        "'MESSAGE_FULLDELIVERY')")
                              .arg(column)));
     StatusTexts t;
     const std::pair<const char *, QString StatusTexts::*> fields[] = {
@@ -184,6 +186,9 @@ StatusTexts StatusTexts::read(QSqlDatabase db, int language)
         {"MESSAGE_PURCHASE_COMPLETED", &StatusTexts::completed},
         {"MESSAGE_MATERIAL", &StatusTexts::partKind},
         {"MESSAGE_MATERIALDIRECTISSUE", &StatusTexts::directKind},
+        {"MESSAGE_PURCHASE_RECEIVED", &StatusTexts::received},
+        {"MESSAGE_PARTIALDELIVERY", &StatusTexts::partialDelivery},
+        {"MESSAGE_FULLDELIVERY", &StatusTexts::fullDelivery},
     };
     while (q.next()) {
         const QString key = q.value(0).toString().toUpper();

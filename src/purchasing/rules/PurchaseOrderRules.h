@@ -37,6 +37,9 @@ struct StatusTexts {
     QString completed;     // DStatus once every ordered quantity is received or cancelled
     QString partKind;      // the kind text of a stock-part line
     QString directKind;    // the kind text of a direct line
+    QString received;        // Status of a receipt row
+    QString partialDelivery; // DStatus while an order is partly received or cancelled
+    QString fullDelivery;    // the status of a line received and cancelled in full
     // Read from the message table: 1 Chinese, 2 English.
     static StatusTexts read(QSqlDatabase db, int language);
 };
