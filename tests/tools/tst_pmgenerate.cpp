@@ -118,6 +118,8 @@ class TestPmGenerate : public QObject
 private slots:
     void nightlyRunsRaiseEachRangeOnce_data() { TestDb::engineData(); }
     void nightlyRunsRaiseEachRangeOnce();
+    void metersRunAfterTheSchedules_data() { TestDb::engineData(); }
+    void metersRunAfterTheSchedules();
     void usageErrorsExitTwo();
 };
 
@@ -180,18 +182,62 @@ void TestPmGenerate::nightlyRunsRaiseEachRangeOnce()
     QCOMPARE(DbTime::toDate(TestDb::scalar(db, "SELECT MAX(FromDate) FROM pm_PMGenDates")), d(2027, 4, 1));
 }
 
+void TestPmGenerate::metersRunAfterTheSchedules()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::createShared(engine);
+    plant(db);
+    TestDb::insert(db, QStringLiteral("pm_PMMeters"),
+                   {{"MeterNo", "M1"},
+                    {"MeterType", "2"},
+                    {"PMType", 1},
+                    {"AssetNo", "A1"},
+                    {"PMIncTaskNo", "T1"},
+                    {"IncFreq", 500},
+                    {"IncPMDue", 1500},
+                    {"ActCompPMReading", "Yes"},
+                    {"PMActive", -1},
+                    {"TimeBased", 0},
+                    {"PMWOTrade", 1}});
+    TestDb::insert(db, QStringLiteral("pm_Readings"),
+                   {{"MeterNo", "M1"},
+                    {"Reading", 1510},
+                    {"GenStatus", "YES"},
+                    {"PMActive", -1},
+                    {"Date", DbTime::value(QDateTime(d(2027, 3, 1), QTime(8, 0)))}});
+    const Target t = targetOf(db, engine);
+    const QStringList run{"--from", "2027-03-01", "--through", "2027-03-31", "--as", "E1", "--meters"};
+
+    Run r = pmGenerate(t, run + QStringList{"--dry-run"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(lines(r.out).size(), 7);
+    QVERIFY(lines(r.out).last().startsWith(QStringLiteral("\tM1\tT1\t")));
+    QCOMPARE(orders(db), 0);
+
+    r = pmGenerate(t, run);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(lines(r.out), storedOrders(db));
+    QCOMPARE(orders(db), 7);
+    QVERIFY(r.err.contains("meters: 1 work orders"));
+    QCOMPARE(TestDb::scalar(db, "SELECT IncPMDue FROM pm_PMMeters").toDouble(), 2010.0);
+
+    // Nothing new for the schedules nor the meter: nothing is added.
+    r = pmGenerate(t, QStringList{"--through", "2027-03-31", "--as", "E1", "--meters"});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(orders(db), 7);
+}
+
 // Usage does not depend on the engine: checked on SQLite alone.
 void TestPmGenerate::usageErrorsExitTwo()
 {
     QSqlDatabase db = TestDb::createShared(QStringLiteral("sqlite"));
     plant(db);
     const Target t = targetOf(db, QStringLiteral("sqlite"));
-    const QStringList cases[] = {
-        {"--through", "2027-03-31"},
-        {"--through", "31.03.2027", "--as", "E1"},
-        {"--from", "2027-04-01", "--through", "2027-03-31", "--as", "E1"},
-        {"--from", "2027-03-01", "--through", "2027-03-31", "--as", "E9"},
-        {"--from", "2027-03-01", "--through", "2027-03-31", "--as", "E1", "--meters"}};
+    const QStringList cases[] = {{"--through", "2027-03-31"},
+                                 {"--through", "31.03.2027", "--as", "E1"},
+                                 {"--from", "2027-04-01", "--through", "2027-03-31", "--as", "E1"},
+                                 {"--from", "2027-03-01", "--through", "2027-03-31", "--as", "E9"}};
     for (const QStringList &args : cases) {
         const Run r = pmGenerate(t, args);
         QCOMPARE(r.code, 2);
@@ -200,7 +246,8 @@ void TestPmGenerate::usageErrorsExitTwo()
     QCOMPARE(orders(db), 0);
     const Run help = admin({QStringLiteral("pm-generate"), QStringLiteral("--help")});
     QCOMPARE(help.code, 0);
-    QVERIFY(help.out.contains("--through") && help.out.contains("Exit status"));
+    QVERIFY(help.out.contains("--through") && help.out.contains("--meters") &&
+            help.out.contains("Exit status"));
 }
 
 QTEST_MAIN(TestPmGenerate)

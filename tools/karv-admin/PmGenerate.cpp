@@ -5,9 +5,12 @@
 #include "data/Dialect.h"
 #include "data/SqlExec.h"
 #include "data/schema/Schema.h"
+#include "pm/rules/MeterGeneration.h"
 #include "pm/rules/PMGeneration.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QUuid>
 #include <cstdio>
 
@@ -28,9 +31,14 @@ const char *const kPmGenerateUsage =
     "--dry-run prints the same lines with an empty work-order number and writes nothing.\n"
     "Standard error: a summary line, and the schedules whose target start lies before the range\n"
     "(no range reaches them any more: correct their dates).\n"
-    "--meters also runs the meter generation; it is not available yet.\n"
+    "--meters then also runs the meter generation, as the PM Meter Generation window does: meters due\n"
+    "by date get their pending reading, and each meter with pending readings gets one work order\n"
+    "(lines as above: work order, meter number, task, target start and completion, asset, location).\n"
+    "It runs also when the schedules have nothing to do; with --dry-run it lists the meters whose\n"
+    "readings are pending and counts those due by date, writing nothing.\n"
     "\n"
-    "Exit status: 0 done or nothing to do; 1 database error, nothing written; 2 usage; 3 refused: the\n"
+    "Exit status: 0 done or nothing to do; 1 database error, nothing written (of the meters, with\n"
+    "--meters: the schedules' orders stay); 2 usage; 3 refused: the\n"
     "range overlaps the last run or leaves a gap after it, or a schedule names an asset or location\n"
     "that does not exist; nothing written.\n";
 
@@ -89,6 +97,63 @@ int refused(PmGeneration::RangeVerdict verdict, const QDate &lastTo)
     return 3;
 }
 
+void locationsOf(QSqlDatabase db, QHash<QString, QString> *out)
+{
+    QSqlQuery q = execStatement(db, SqlStatement("SELECT AssetNumber, LocationNo FROM base_assets"));
+    while (q.next())
+        out->insert(q.value(0).toString(), q.value(1).toString());
+}
+
+// The meter generation after the schedules': one line per meter order.
+int generateMeters(QSqlDatabase db, const QString &employeeNo, bool dryRun)
+{
+    const QDateTime now = DbTime::toDateTime(firstValue(db, SqlStatement("SELECT karv_now()")));
+    QHash<QString, QString> locations;
+    locationsOf(db, &locations);
+    auto print = [&](const QVector<PmMeterGeneration::Row> &rows) {
+        int orders = 0;
+        for (const PmMeterGeneration::Row &r : rows) {
+            if (!r.makesOrder)
+                continue;
+            ++orders;
+            const QStringList line{r.workOrder,
+                                   r.meterNo,
+                                   r.task(),
+                                   day(now.date()),
+                                   day(now.date()),
+                                   r.assetNo,
+                                   locations.value(r.assetNo)};
+            std::fputs(qUtf8Printable(line.join(QLatin1Char('\t'))), stdout);
+            std::fputc('\n', stdout);
+        }
+        std::fflush(stdout);
+        return orders;
+    };
+    if (dryRun) {
+        const int orders = print(PmMeterGeneration::pendingRows(db));
+        const int byDate =
+            firstValue(db,
+                       SqlStatement("SELECT COUNT(*) FROM PmMetersToGenerate v WHERE NOT EXISTS (SELECT 1 "
+                                    "FROM pm_Readings r WHERE r.MeterNo = v.MeterNo AND r.GenStatus = 'YES' "
+                                    "AND r.PMActive = -1)"))
+                .toInt();
+        std::fprintf(stderr,
+                     "karv-admin: dry run: %d meter work orders would be made from pending readings, and %d "
+                     "meters due by date would get a reading; nothing written\n",
+                     orders, byDate);
+        return 0;
+    }
+    const PmMeterGeneration::Result r = PmMeterGeneration::generate(db, employeeNo, now);
+    print(r.rows);
+    if (r.workOrders.isEmpty())
+        std::fprintf(stderr, "karv-admin: meters: no work order was due\n");
+    else
+        std::fprintf(stderr, "karv-admin: meters: %lld work orders, %s to %s\n",
+                     static_cast<long long>(r.workOrders.size()), qUtf8Printable(r.firstWorkOrder()),
+                     qUtf8Printable(r.lastWorkOrder()));
+    return 0;
+}
+
 // Closes and forgets the connection on every way out.
 class Connection
 {
@@ -136,7 +201,7 @@ int pmGenerate(const PmGenerateOptions &o)
         if (verdict == PmGeneration::RangeVerdict::NothingToDo) {
             std::fprintf(stderr, "karv-admin: nothing to do: PM work orders are generated through %s\n",
                          qUtf8Printable(day(last.toDate)));
-            return 0;
+            return o.meters ? generateMeters(db, o.employeeNo, true) : 0;
         }
         if (verdict != PmGeneration::RangeVerdict::Go)
             return refused(verdict, last.toDate);
@@ -153,7 +218,7 @@ int pmGenerate(const PmGenerateOptions &o)
                      "karv-admin: dry run: %lld work orders would be made for %s to %s; nothing written\n",
                      static_cast<long long>(p.occurrences.size()), qUtf8Printable(day(from)),
                      qUtf8Printable(day(o.through)));
-        return 0;
+        return o.meters ? generateMeters(db, o.employeeNo, true) : 0;
     }
 
     const QDate today = DbTime::toDate(firstValue(db, SqlStatement("SELECT karv_now()")));
@@ -170,7 +235,7 @@ int pmGenerate(const PmGenerateOptions &o)
     if (r.nothingToDo) {
         std::fprintf(stderr, "karv-admin: nothing to do: PM work orders are generated through %s\n",
                      qUtf8Printable(day(r.from.addDays(-1))));
-        return 0;
+        return o.meters ? generateMeters(db, o.employeeNo, false) : 0;
     }
     printOccurrences(db, r.occurrences, r.workOrders);
     warnOverdue(db, r.to.addDays(1));
@@ -182,5 +247,5 @@ int pmGenerate(const PmGenerateOptions &o)
                      qUtf8Printable(day(r.from)), qUtf8Printable(day(r.to)),
                      static_cast<long long>(r.workOrders.size()), qUtf8Printable(r.firstWorkOrder()),
                      qUtf8Printable(r.lastWorkOrder()));
-    return 0;
+    return o.meters ? generateMeters(db, o.employeeNo, false) : 0;
 }

@@ -291,8 +291,6 @@ int pmGenerateCommand(const Arguments &a)
     o.employeeNo = a.options.value(QStringLiteral("--as"));
     o.dryRun = a.flags.contains(QStringLiteral("--dry-run"));
     o.meters = a.flags.contains(QStringLiteral("--meters"));
-    if (o.meters)
-        throw Failure{QStringLiteral("--meters: meter generation is not available yet"), 2};
     o.connection = server ? serverOptions(a) : sqliteOptions(a);
     return pmGenerate(o);
 }

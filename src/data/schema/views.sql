@@ -325,13 +325,15 @@ FROM base_workorders w
 WHERE w.WorkType = 2 AND w.WorkStatus = 2 AND w.PMTarCompDate IS NOT NULL
 ;
 -- ---------------------------------------------------------------- preventive maintenance
--- Active time-based meters whose target start has come (today or earlier).
+-- Active time-based meters whose target start has come (today or earlier); an actual-PM meter also
+-- waits for the completion of its last order.
 CREATE VIEW PmMetersToGenerate AS
 SELECT m.MeterNo, m.MeterDescription, m.LastPMreading, m.IncPMDue, m.AssetNo, m.MeterType, m.PMType,
        m.IncFreq, m.PMIncTaskNo, m.PMWOTrade, m.Units, m.FreqUnits, m.Frequency, m.PeriodDays,
        m.TargetStartDate, m.TargetCompDate, m.NextDate, m.PMCounter, m.ActCompPMReading
 FROM pm_PMMeters m
 WHERE m.TimeBased = -1 AND m.PMActive = -1 AND karv_days_between(m.TargetStartDate, karv_now()) >= 0
+  AND NOT (COALESCE(m.PMType, 0) = 1 AND UPPER(COALESCE(m.ActCompPMReading, '')) <> 'YES')
 ;
 -- Meter readings with the meter's own description and unit.
 CREATE VIEW MeterRunHours AS

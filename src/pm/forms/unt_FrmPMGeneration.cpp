@@ -332,7 +332,7 @@ void TFrmPMGeneration::btnPrintClick()
     if (m_result.workOrders.isEmpty())
         return;
     FormRegistry::open(QStringLiteral("TFrmPrintPMList"), this,
-                       {{QStringLiteral("mode"), 2},
+                       {{QStringLiteral("mode"), 0},
                         {QStringLiteral("fromWorkOrder"), m_result.firstWorkOrder()},
                         {QStringLiteral("toWorkOrder"), m_result.lastWorkOrder()}});
 }
