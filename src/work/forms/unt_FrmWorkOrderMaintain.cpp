@@ -1953,8 +1953,16 @@ void TFrmWorkOrderMaintain::btnStatusHistoryClick()
 
 void TFrmWorkOrderMaintain::btnMeterReadingClick()
 {
+    QVariant reading;
     FormRegistry::open(QStringLiteral("TFrmPMMeterReadings"), this,
-                       {{QStringLiteral("key"), text("AssetNo")}, {QStringLiteral("mode"), 1}});
+                       {{QStringLiteral("key"), text("AssetNo")}, {QStringLiteral("mode"), 1}},
+                       [&reading](QDialog *d) { reading = d->property("PMMetReading"); });
+    // The reading becomes an edit of this order, saved with it and its checks.
+    if (!reading.isValid())
+        return;
+    if (!adoWorkOrders->isEditing())
+        adoWorkOrders->edit();
+    adoWorkOrders->setValue(QStringLiteral("PMMetReading"), reading.toDouble());
 }
 
 void TFrmWorkOrderMaintain::btnPrintWO1Click()
@@ -1971,9 +1979,21 @@ void TFrmWorkOrderMaintain::btnPrintWO2Click()
 
 void TFrmWorkOrderMaintain::printJobSafety(const QString &report)
 {
+    // The sheets print the order as the screen shows it, unsaved edits of the plan texts included.
+    const QVariantMap record = {{QStringLiteral("WorkorderNo"), workOrderNo()},
+                                {QStringLiteral("WorkStatus"), ui->cmbWorkStatus->currentText()},
+                                {QStringLiteral("WorkTrade"), ui->cmbWOTrade->currentText()},
+                                {QStringLiteral("WorkTypeDescription"), ui->cmbWorkType->currentText()},
+                                {QStringLiteral("WorkPriority"), ui->cmbWorkPriority->currentText()},
+                                {QStringLiteral("JobPlanNo"), text("JobPlanNo")},
+                                {QStringLiteral("Job_Plan_Name"), ui->edtJobPlanName->text()},
+                                {QStringLiteral("JobPlanDesc"), ui->memJobPlanDesc->toPlainText()},
+                                {QStringLiteral("SafetyNo"), text("SafetyNo")},
+                                {QStringLiteral("Safety_Ins"), ui->edtSafetyName->text()},
+                                {QStringLiteral("SafetyDesc"), ui->memSafetyDesc->toPlainText()}};
     FormRegistry::open(m_maintainTwin ? QStringLiteral("TFrmWorkOrderJobSafeyPrint_maintain")
                                       : QStringLiteral("TFrmWorkOrderJobSafeyPrint"),
-                       this, {{QStringLiteral("key"), workOrderNo()}, {QStringLiteral("report"), report}});
+                       this, {{QStringLiteral("record"), record}, {QStringLiteral("report"), report}});
 }
 
 // ---------------------------------------------------------------- registration
