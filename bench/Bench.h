@@ -16,6 +16,9 @@ struct Operation {
     std::function<qint64()> program; // empty while that code path is not built yet
     std::function<qint64()> bare;
     std::function<void()> afterProgram; // untimed clean-up after each program run
+    std::function<void()> afterBare;    // untimed clean-up after each bare run
+    int runs = 0;                       // at most this many timed runs (long writes); 0: the run's count
+    bool warmUp = true;                 // an unmeasured run first
     double targetMs = 0;                // the program's time target; 0 none
     double maxRatio = 0;                // program / bare target (lists and searches); 0 none
     bool sameCount = true;              // program and bare must report the same count
@@ -91,4 +94,9 @@ void addAssetOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addWorkOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addInventoryOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addReportOperations(QVector<Operation> &ops, BenchContext &ctx);
+void addWorkOrderSheetOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addPmOperations(QVector<Operation> &ops, BenchContext &ctx);
+void addPmGenerationOperations(QVector<Operation> &ops, BenchContext &ctx);
+void addPurchaseOperations(QVector<Operation> &ops, BenchContext &ctx);
+void addReportCentreOperations(QVector<Operation> &ops, BenchContext &ctx);
+void addReceivingOperations(QVector<Operation> &ops, BenchContext &ctx);

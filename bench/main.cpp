@@ -128,7 +128,8 @@ Result measure(const Operation &op, int runs)
     std::fprintf(stderr, "  %s …\n", qUtf8Printable(op.name));
     try {
         QVector<double> program, bare, programCpu, bareCpu;
-        for (int i = 0; i <= runs; ++i) { // run 0 warms the caches and is not counted
+        const int timedRuns = op.runs > 0 ? qMin(op.runs, runs) : runs;
+        for (int i = op.warmUp ? 0 : 1; i <= timedRuns; ++i) { // run 0 warms the caches, not counted
             qint64 n = 0;
             double cpu = 0;
             if (op.program) {
@@ -144,6 +145,8 @@ Result measure(const Operation &op, int runs)
             if (op.bare) {
                 const double ms = timed(op.bare, &n, &cpu);
                 r.bareCount = n;
+                if (op.afterBare)
+                    op.afterBare();
                 if (i > 0) {
                     bare << ms;
                     bareCpu << cpu;
@@ -404,7 +407,12 @@ int main(int argc, char *argv[])
         addWorkOperations(ops, ctx);
         addInventoryOperations(ops, ctx);
         addReportOperations(ops, ctx);
+        addWorkOrderSheetOperations(ops, ctx);
         addPmOperations(ops, ctx);
+        addPmGenerationOperations(ops, ctx);
+        addPurchaseOperations(ops, ctx);
+        addReportCentreOperations(ops, ctx);
+        addReceivingOperations(ops, ctx);
         for (const Operation &op : std::as_const(ops))
             if (wanted(op))
                 results << measure(op, runs);

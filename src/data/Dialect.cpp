@@ -225,6 +225,9 @@ public:
                                    &karvDaysBetweenFunction, nullptr, nullptr, nullptr);
         // A file that is not a database fails here, on its first read.
         execOrThrow(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        // The default 2 MB page cache re-reads the indexes of a large plant on every bulk write
+        // (generation, imports) and halves their speed; the cache grows only as pages are used.
+        execOrThrow(db, QStringLiteral("PRAGMA cache_size = -65536"));
         if (db.databaseName() != QLatin1String(":memory:") && !db.databaseName().isEmpty()) {
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")))

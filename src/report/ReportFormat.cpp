@@ -3,6 +3,7 @@
 #include "data/DbTime.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <cmath>
 
 namespace ReportFormat
@@ -203,9 +204,15 @@ QString formatValue(const QVariant &value, const QString &format)
             return value.toString();
         }
     }
-    if (isDateFormat(format)) {
+    // A report formats every row of a column with the same pattern: its reading is kept (empty: a
+    // number pattern).
+    thread_local QHash<QString, QString> dateFormats;
+    auto known = dateFormats.constFind(format);
+    if (known == dateFormats.cend())
+        known = dateFormats.insert(format, isDateFormat(format) ? qtDateFormat(format) : QString());
+    if (!known->isEmpty()) {
         const QDateTime dt = DbTime::toDateTime(value);
-        return dt.isValid() ? dt.toString(qtDateFormat(format)) : value.toString();
+        return dt.isValid() ? dt.toString(*known) : value.toString();
     }
     bool ok = false;
     const double number = value.toDouble(&ok);

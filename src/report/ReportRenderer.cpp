@@ -19,6 +19,10 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 // ---------------------------------------------------------------- run state and context
@@ -93,17 +97,28 @@ const Report &ReportContext::report() const
 
 // ---------------------------------------------------------------- fonts and painting
 
-QFont reportFont(double points, bool bold, bool italic)
+namespace
+{
+
+// The report font of a size in layout units.
+QFont reportFontOfPixels(int pixels, bool bold, bool italic)
 {
     QFont f;
     f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
-    // Sized in layout units, so metrics do not depend on the device's resolution.
-    f.setPixelSize(qMax(1, int(std::lround(points * kReportDpi / 72.0))));
+    f.setPixelSize(pixels);
     f.setBold(bold);
     f.setItalic(italic);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     return f;
+}
+
+} // namespace
+
+QFont reportFont(double points, bool bold, bool italic)
+{
+    // Sized in layout units, so metrics do not depend on the device's resolution.
+    return reportFontOfPixels(qMax(1, int(std::lround(points * kReportDpi / 72.0))), bold, italic);
 }
 
 namespace
@@ -288,24 +303,38 @@ private:
         std::shared_ptr<QTextDocument> document;
     };
 
-    QFont fontOf(const ReportElement &e)
+    // A report uses a few fonts over and over: each is made once, with its metrics, and found again by
+    // its size and style.
+    struct FontOf {
+        QFont font;
+        QFontMetricsF metrics;
+        QHash<QString, double> advances; // widths of the texts met, for the check whether they fit
+    };
+
+    FontOf &fontOf(const ReportElement &e)
     {
         const double points = e.fontPoints() > 0 ? e.fontPoints() : m_report.fontPoints();
         const quint64 key =
             (quint64(std::lround(points * 100)) << 2) | (e.isBold() ? 1 : 0) | (e.isItalic() ? 2 : 0);
         auto it = m_fonts.find(key);
-        if (it == m_fonts.end())
-            it = m_fonts.insert(key, reportFont(points, e.isBold(), e.isItalic()));
-        return *it;
+        if (it == m_fonts.end()) {
+            const QFont font = reportFont(points, e.isBold(), e.isItalic());
+            it = m_fonts.emplace(key, FontOf{font, QFontMetricsF(font), {}}).first;
+        }
+        return it->second;
     }
 
-    const QFontMetricsF &metrics(const QFont &font)
+    // The width of a one-line text: labels, codes and names come back on every row.
+    static double advance(FontOf &f, const QString &text)
     {
-        const QString key = font.key();
-        auto it = m_metrics.find(key);
-        if (it == m_metrics.end())
-            it = m_metrics.emplace(key, QFontMetricsF(font)).first;
-        return it->second;
+        auto it = f.advances.constFind(text);
+        if (it != f.advances.cend())
+            return *it;
+        const double width = f.metrics.horizontalAdvance(text);
+        if (f.advances.size() > 20000) // the unique texts of a long report are not kept forever
+            f.advances.clear();
+        f.advances.insert(text, width);
+        return width;
     }
 
     ReportRunState::Accum *accum(ReportRunState::Frame &frame, const ReportElement *e)
@@ -373,7 +402,8 @@ private:
                 height = qMax(height, qMax(p.rect.top(), p.rect.bottom()));
                 continue;
             }
-            p.font = fontOf(e);
+            FontOf &font = fontOf(e);
+            p.font = font.font;
             const double padX = e.frameSides() ? 5.0 : 0.0;
             const double innerWidth = qMax(1.0, p.rect.width() - 2 * padX);
             double needed = 0;
@@ -395,7 +425,7 @@ private:
                 QString text = textOf(e, ctx, depth);
                 text.remove(QLatin1Char('\r'));
                 int flags = int(e.alignment());
-                const QFontMetricsF &fm = metrics(p.font);
+                const QFontMetricsF &fm = font.metrics;
                 if (e.isVertical()) {
                     text = verticalText(text);
                     flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip;
@@ -408,7 +438,7 @@ private:
                     text.remove(QLatin1Char('\r'));
                     flags |= Qt::TextDontClip;
                     needed = (text.count(QLatin1Char('\n')) + 1) * fm.lineSpacing();
-                } else if (!text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= innerWidth) {
+                } else if (!text.contains(QLatin1Char('\n')) && advance(font, text) <= innerWidth) {
                     flags |= Qt::TextDontClip; // fits: no clipping needed
                 }
                 p.text = text;
@@ -843,8 +873,7 @@ private:
     bool m_hasContent = false;
     bool m_pageOpen = false;
     ReportPage m_page;
-    QHash<quint64, QFont> m_fonts;
-    std::unordered_map<QString, QFontMetricsF> m_metrics;
+    std::unordered_map<quint64, FontOf> m_fonts;
 };
 
 // Paints pages onto a paged device as they arrive.
@@ -920,6 +949,144 @@ void preparePdf(QPdfWriter &writer, const Report &report)
     writer.setCreator(QStringLiteral("karv"));
 }
 
+// Paints pages into a PDF on a thread of its own while the layout goes on with the next pages. Laying out
+// and writing a page take about as long as each other, so on two cores a report is written in about
+// half the time, and the PDF is the same. Fonts are not shared between the threads: a page's text
+// items travel with their size and style, and the writing thread makes its own fonts from them.
+class PdfThreadSink : public ReportPageSink
+{
+public:
+    // The document written to, made in the writing thread: a writer and the device it may write to.
+    struct Output {
+        std::unique_ptr<QIODevice> device;
+        std::unique_ptr<QPdfWriter> writer;
+    };
+    PdfThreadSink(const Report &report, std::function<Output()> open)
+        : m_report(report), m_open(std::move(open)), m_thread([this] { write(); })
+    {
+    }
+    ~PdfThreadSink() override { finish(); }
+
+    void addPage(ReportPage &&page) override
+    {
+        Job job;
+        job.fonts.reserve(page.items.size());
+        for (ReportPageItem &item : page.items) {
+            job.fonts.append(item.kind == ReportPageItem::Kind::Text
+                                 ? FontKey{item.font.pixelSize(), item.font.bold(), item.font.italic()}
+                                 : FontKey{});
+            item.font = QFont();
+        }
+        job.page = std::move(page);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [this] { return m_jobs.size() < kQueued || m_failed; });
+        if (m_failed)
+            throw Cancelled();
+        m_jobs.push_back(std::move(job));
+        m_ready.notify_one();
+    }
+
+    bool cancelled() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_failed;
+    }
+
+    // Waits for the last page to be written and closes the document; false when it could not be.
+    bool finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+            m_ready.notify_one();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+        return !m_failed;
+    }
+
+    // True when every page can be painted in another thread: rich text keeps a document laid out in
+    // the layout's thread.
+    static bool suits(const Report &report)
+    {
+        bool rich = false;
+        report.forEachBand([&rich](const ReportBand &band) {
+            for (const auto &e : band.elements())
+                rich = rich || e->kind() == ReportElement::Kind::RichText;
+        });
+        return !rich;
+    }
+
+private:
+    struct FontKey {
+        int pixels = 0;
+        bool bold = false, italic = false;
+    };
+    struct Job {
+        ReportPage page;
+        QVector<FontKey> fonts;
+    };
+    static constexpr std::size_t kQueued = 8; // pages laid out and waiting: memory stays small
+
+    void write()
+    {
+        Output out = m_open();
+        QPdfWriter *writer = out.writer.get();
+        QPainter painter;
+        preparePdf(*writer, m_report);
+        QHash<quint32, QFont> fonts;
+        bool first = true;
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_ready.wait(lock, [this] { return !m_jobs.empty() || m_closing; });
+                if (m_jobs.empty())
+                    break;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                m_room.notify_one();
+            }
+            if (first) {
+                first = false;
+                if (!painter.begin(writer)) {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_failed = true;
+                    m_jobs.clear();
+                    m_room.notify_one();
+                    break;
+                }
+            } else {
+                writer->newPage();
+            }
+            for (int i = 0; i < job.page.items.size(); ++i) {
+                const FontKey &k = job.fonts.at(i);
+                if (k.pixels <= 0)
+                    continue;
+                const quint32 key = (quint32(k.pixels) << 2) | (k.bold ? 1 : 0) | (k.italic ? 2 : 0);
+                auto it = fonts.find(key);
+                if (it == fonts.end())
+                    it = fonts.insert(key, reportFontOfPixels(k.pixels, k.bold, k.italic));
+                job.page.items[i].font = *it;
+            }
+            paintReportPage(painter, job.page);
+        }
+        if (painter.isActive())
+            painter.end();
+        out.writer.reset();
+        out.device.reset();
+    }
+
+    const Report &m_report;
+    std::function<Output()> m_open;
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<Job> m_jobs;
+    bool m_closing = false;
+    bool m_failed = false;
+    std::thread m_thread; // last: starts when the rest is ready
+};
+
 QString cannotWrite(const QString &fileName)
 {
     return QStringLiteral("The file cannot be written: %1").arg(fileName);
@@ -944,7 +1111,21 @@ int renderReportToPdf(const Report &report, const QString &fileName, QString *er
 {
     int pages = 0;
     bool failed = false;
-    {
+    if (PdfThreadSink::suits(report)) {
+        PdfThreadSink sink(report, [fileName] {
+            PdfThreadSink::Output out;
+            out.writer = std::make_unique<QPdfWriter>(fileName);
+            return out;
+        });
+        try {
+            pages = renderReport(report, sink);
+        } catch (...) {
+            sink.finish();
+            QFile::remove(fileName); // no half-written document
+            throw;
+        }
+        failed = !sink.finish();
+    } else {
         QPdfWriter writer(fileName);
         preparePdf(writer, report);
         DeviceSink sink(&writer, 1.0);
@@ -968,6 +1149,18 @@ int renderReportToPdf(const Report &report, const QString &fileName, QString *er
 QByteArray renderReportToPdf(const Report &report)
 {
     QByteArray bytes;
+    if (PdfThreadSink::suits(report)) {
+        PdfThreadSink sink(report, [&bytes] {
+            PdfThreadSink::Output out;
+            out.device = std::make_unique<QBuffer>(&bytes);
+            out.device->open(QIODevice::WriteOnly);
+            out.writer = std::make_unique<QPdfWriter>(out.device.get());
+            return out;
+        });
+        renderReport(report, sink);
+        sink.finish();
+        return bytes;
+    }
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);

@@ -294,6 +294,7 @@ const Pair reachable[] = {
     {"FrmWorkOrderList", "btnNewWorkOrder", "FrmWorkOrderMaintain"},
     {"FrmWorkOrderList", "btnViewAssigned", "FrmEmpWOList"},
     {"FrmWorkOrderList", "btnPMMaterials", "FrmPMMaterialsList"},
+    {"FrmWorkOrderList", "btnPrintBatch", "FrmPrintWorkOrderList"},
 
     {"FrmMain", "btnAssets", "FrmAssetsList"},
     {"FrmAssetsList", "grid:DBGridEh1", "FrmAssetsMaintain_Maintain",
@@ -326,6 +327,11 @@ const Pair reachable[] = {
     {"FrmPMTaskList", "grid:DBGridEh1", "FrmPMTaskMaintain"},
     {"FrmPMTaskList", "btnNewTask", "FrmPMTaskMaintain_Add"},
     {"FrmPreventiveMaintenance", "BitBtn5", "FrmPMGeneration"},
+    {"FrmPreventiveMaintenance", "BitBtn4", "FrmPMMeterList"},
+    {"FrmPMMeterList", "grid:DBGridEh1", "FrmPMMetersMaintain"},
+    {"FrmPMMeterList", "btnNew", "FrmPMMetersMaintain_Add"},
+    {"FrmPMMeterList", "btnMeterReadings", "FrmPMMeterReadings"},
+    {"FrmPMMeterReadings", "btnViewPM", "FrmPMMeterGeneration"},
 
     {"FrmMain", "btnMaterial", "FrmMaterial"},
     {"FrmMaterial", "btnNewPart", "FrmStockCodeMaintain_New"},
@@ -342,6 +348,7 @@ const Pair reachable[] = {
     {"FrmMaterial", "BitBtn8", "FrmMaterialSearchByPart"},
     {"FrmMaterialSearchByPart", "btnDetail", "FrmStockCodeMaintain", then(viewAll(), firstRow())},
     {"FrmMaterial", "grid:grdHighPriority", "FrmMaterialListOfPos", click("btnGenerateProposal")},
+    {"FrmMaterial", "BitBtn5", "FrmReceivePO"},
 
     {"FrmMain", "btnWorkRequest", "FrmWorkOrderRequestList"},
     {"FrmWorkOrderRequestList", "grid:DBGridEh1", "FrmWorkOrderRequestMaintain"},
@@ -365,12 +372,20 @@ const Pair reachable[] = {
 
     {"FrmMain", "SpeedButton10", "FrmPurchaseOrder"},
     {"FrmPurchaseOrder", "btnPurchaseOrder", "FrmReceivedPOList"},
+    {"FrmPurchaseOrder", "btnGoodsReceipt", "FrmReceivePO"},
+    {"FrmReceivePO", "grid:DBGridEh1", "FrmPurchaseOrderRec", then(viewAll(), firstRow())},
+    {"FrmPurchaseOrderRec", "btnViewAll", "FrmPoItemRec"},
+    {"FrmReceivePO", "btnTransactions", "FrmTransaction"},
     {"FrmReceivedPOList", "grid:DBGridEh1", "FrmPurchaseOrderMaintain",
      then(viewAll(), selectRow("DBGridEh1", "PONo", thisYearsOrder(2)))}, // not authorised yet
     {"FrmPurchaseOrderMaintain", "btnAuthorize", "FrmRequestAuthorisation"},
     {"FrmPurchaseOrderMaintain", "btnProposal", "FrmPurchaseProposalList"},
     {"FrmPurchaseOrderMaintain", "btnAddSupplier", "FrmNewSupplier"},
     {"FrmPurchaseOrderMaintain", "btnAddPayTerms", "FrmPaymentMaintain"},
+    {"FrmPurchaseOrderMaintain", "btnDelTo", "FrmInvDelListFormList"},
+    {"FrmInvDelListFormList", "btnDetail", "FrmInvDelMasterMaintain",
+     selectRow("DBGridEh1", "EmpNO", "R003")},
+    {"FrmInvDelListFormList", "btnNew", "FrmInvDelMasterMaintain"},
     {"FrmReceivedPOList", "btnNewPO", "FrmPurchaseOrderMaintain_Add"},
     {"FrmPurchaseOrderMaintain_Add", "btnProposal", "FrmPurchaseProposalList"},
     {"FrmPurchaseOrderMaintain_Add", "btnAddCostCenter", "FrmCostCenterMaintain"},

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -19,9 +20,9 @@ Run admin(const QStringList &args, const QProcessEnvironment &env = QProcessEnvi
     return AdminTool::admin(args, "plant-admin\n", env);
 }
 
-const QStringList kSizes{"--locations", "20",           "--assets",    "300",         "--employees",
-                         "30",          "--workorders", "2000",        "--schedules", "100",
-                         "--parts",     "50",           "--movements", "3000"};
+const QStringList kSizes{"--locations",  "20",   "--assets",         "300", "--employees", "30",
+                         "--workorders", "2000", "--schedules",      "100", "--parts",     "50",
+                         "--movements",  "3000", "--purchaseorders", "400"};
 
 qint64 count(QSqlDatabase db, const QString &sql)
 {
@@ -86,6 +87,50 @@ void checkPlant(QSqlDatabase db)
 
     // The store never issues what it does not hold.
     QCOMPARE(count(db, "SELECT COUNT(*) FROM StockbalanceQuery WHERE Balance < 0"), 0);
+
+    // Purchase orders: numbered by the year of the order date, each with lines, in every state.
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM wo_PurchaseOrder"), 400);
+    QCOMPARE(
+        count(db,
+              "SELECT COUNT(*) FROM wo_PurchaseOrder o WHERE NOT EXISTS (SELECT 1 FROM po_POInv l "
+              "WHERE l.PONo = o.PONo) AND NOT EXISTS (SELECT 1 FROM po_PODirect d WHERE d.POno = o.PONo)"),
+        0);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM wo_PurchaseOrder WHERE PONo NOT LIKE "
+                       "'P' || SUBSTR(CAST(OrderDate AS VARCHAR(30)), 3, 2) || '-_____'"),
+             0);
+    const auto withWord = [&](const char *column, const char *key) {
+        return count(db,
+                     QStringLiteral("SELECT COUNT(*) FROM wo_PurchaseOrder WHERE %1 IN (SELECT engCaption "
+                                    "FROM sys_multiMessage WHERE MsgNO = '%2' UNION SELECT chnCaption FROM "
+                                    "sys_multiMessage WHERE MsgNO = '%2')")
+                         .arg(QLatin1String(column), QLatin1String(key)));
+    };
+    QVERIFY(withWord("OrderStatus", "MESSAGE_NOTAUTHORISED") > 0);
+    QVERIFY(withWord("DStatus", "MESSAGE_NODELIVERY") > withWord("OrderStatus", "MESSAGE_NOTAUTHORISED"));
+    QVERIFY(withWord("DStatus", "MESSAGE_PARTIALDELIVERY") > 0);
+    QVERIFY(withWord("DStatus", "MESSAGE_PURCHASE_COMPLETED") > 0);
+    QVERIFY(withWord("DStatus", "MESSAGE_PURCHASE_CANCELLED") > 0);
+    QVERIFY(count(db, "SELECT COUNT(*) FROM po_PODirect") > 0);
+    // A completed order received every line in full; an authorised one carries its lines' total.
+    QCOMPARE(count(db,
+                   "SELECT COUNT(*) FROM po_POInv l JOIN wo_PurchaseOrder o ON o.PONo = l.PONo WHERE "
+                   "o.GRNNo IS NOT NULL AND o.DStatus NOT IN (SELECT engCaption FROM sys_multiMessage WHERE "
+                   "MsgNO = 'MESSAGE_PARTIALDELIVERY' UNION SELECT chnCaption FROM sys_multiMessage WHERE "
+                   "MsgNO = 'MESSAGE_PARTIALDELIVERY') AND l.Qty <> (SELECT SUM(t.Qty) FROM dict_trans t "
+                   "WHERE t.PONO = l.PONo AND t.POItemId = l.POId AND t.DirectOrPart = 0)"),
+             0);
+    QCOMPARE(count(db,
+                   "SELECT COUNT(*) FROM wo_PurchaseOrder o WHERE o.Authorise = -1 AND ABS(o.TotalAmt - "
+                   "(SELECT COALESCE(SUM(TotalPrice), 0) FROM po_POInv l WHERE l.PONo = o.PONo) - "
+                   "(SELECT COALESCE(SUM(TotalPrice), 0) FROM po_PODirect d WHERE d.POno = o.PONo)) > 0.001"),
+             0);
+    // The lines were given their keys: a line added afterwards gets the next one.
+    QSqlQuery add(db);
+    QVERIFY2(add.exec("INSERT INTO po_PODirect (POno, DirectDesc, Qty, UnitPrice, TotalPrice) "
+                      "SELECT MIN(PONo), 'Added after the plant', 1, 1, 1 FROM wo_PurchaseOrder"),
+             qPrintable(add.lastError().text()));
+    QCOMPARE(count(db, "SELECT POId FROM po_PODirect WHERE DirectDesc = 'Added after the plant'"),
+             count(db, "SELECT MAX(POId) FROM po_PODirect"));
 }
 
 } // namespace

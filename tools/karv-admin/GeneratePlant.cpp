@@ -6,6 +6,7 @@
 
 #include "data/DbError.h"
 #include "data/DbTime.h"
+#include "data/Dialect.h"
 #include "data/Money.h"
 #include "data/Settings.h"
 #include "data/TableCatalogue.h"
@@ -13,6 +14,7 @@
 #include "data/YesNo.h"
 #include "data/schema/NewDatabase.h"
 #include "data/schema/Schema.h"
+#include "purchasing/rules/PurchaseOrderRules.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -45,10 +47,12 @@ const char *const kUsage =
     "benchmarks. SIZES (defaults in brackets):\n"
     "  --locations N [2000]  --assets N [100000]  --employees N [5000]  --workorders N [1000000]\n"
     "  --schedules N [20000]  --parts N [20000]  --movements N [2000000]\n"
+    "  --purchaseorders N [100000]\n"
     "  --scale F             multiplies every default (0.01 gives a plant a hundredth the size)\n"
     "Assets hang in hierarchies up to four levels under their locations; work orders span ten\n"
     "years up to today with their status history; schedules are of all five kinds, with tasks,\n"
-    "task steps and extra tasks. The same --seed (default 1) gives the same plant.\n"
+    "task steps and extra tasks; purchase orders span the same years in every state, with lines of\n"
+    "both kinds and their receipts. The same --seed (default 1) gives the same plant.\n"
     "The administrator password is the first line of --admin-password-file or of standard input.\n"
     "The PostgreSQL database must be empty; its password comes from PGPASSWORD or --password-file.\n"
     "One whose making never finished (a generate-plant or create-db that was stopped) is refused;\n"
@@ -68,6 +72,7 @@ struct PlantSize {
     qint64 schedules = 20000;
     qint64 parts = 20000;
     qint64 movements = 2000000;
+    qint64 purchaseOrders = 100000;
 };
 
 // ------------------------------------------------------------------------------------------ writing
@@ -539,6 +544,7 @@ public:
         schedules();
         workOrders();
         movements();
+        purchaseOrders();
     }
 
 private:
@@ -684,10 +690,10 @@ private:
                                "Storekeeper", "Quality inspector", "Engineer",
                                "Clerk"};
         Bulk b(m_db, "base_employees",
-               {"EmployeeNO",     "FirstName", "LastName",  "Positions",      "DepartmentNo",
-                "OfficeLocation", "Category",  "WorkPhone", "HandPhone",      "Email",
-                "HourlySalary",   "OverTime1", "OverTime2", "OverTime3",      "Name",
-                "Adjustment",     "POAuth",    "AWRO",      "allow_wo_close", "allow_wo_gen"});
+               {"EmployeeNO",     "FirstName",    "LastName",  "Positions",  "DepartmentNo", "OfficeLocation",
+                "Category",       "WorkPhone",    "HandPhone", "Email",      "HourlySalary", "OverTime1",
+                "OverTime2",      "OverTime3",    "Name",      "Adjustment", "POAuth",       "AWRO",
+                "allow_wo_close", "allow_wo_gen", "POAmt"});
         for (qint64 i = 0; i < m_size.employees; ++i) {
             const QString no = numbered("E", i + 1, width);
             const bool tech = i < technicians;
@@ -713,8 +719,12 @@ private:
                    yesNoValue(tech && i % 11 == 0),
                    yesNoValue(tech),
                    yesNoValue(tech),
-                   yesNoValue(tech && i % 3 == 0)});
+                   yesNoValue(tech && i % 3 == 0),
+                   tech && i % 11 == 0 ? money(i % 2 ? 50000 : 20000)
+                                       : QVariant(QMetaType::fromType<double>())});
             (tech ? m_technicians : m_requesters) << no;
+            if (tech && i % 11 == 0)
+                m_approvers << no;
         }
         if (m_requesters.isEmpty())
             m_requesters = m_technicians;
@@ -1227,6 +1237,251 @@ private:
         m_progress.end(receive.written() + issue.written() + back.written() + adjust.written());
     }
 
+    // The status word of a message key in a language (1 Chinese, 2 English), as a seat writes it.
+    QString statusWord(const char *key, int language)
+    {
+        QSqlQuery q(m_db);
+        q.prepare(language == 1 ? QStringLiteral("SELECT chnCaption FROM sys_multiMessage WHERE MsgNO = ?")
+                                : QStringLiteral("SELECT engCaption FROM sys_multiMessage WHERE MsgNO = ?"));
+        q.addBindValue(QString::fromLatin1(key));
+        if (!q.exec())
+            throw DbError(q.lastError());
+        return q.next() ? q.value(0).toString() : QString::fromLatin1(key);
+    }
+
+    // Purchase orders over the plant's years, numbered by the year of their order date, with lines of
+    // both kinds. Recent orders wait for authorisation or delivery; older ones are mostly completed,
+    // their receipts in full; a few were cancelled before or after authorisation, and a few were left
+    // partly received. Receipts here are the order's own rows: the stock movements stand on their own.
+    void purchaseOrders()
+    {
+        m_progress.begin("purchase orders");
+        const qint64 count = m_size.purchaseOrders;
+        if (count == 0 || m_suppliers.isEmpty()) {
+            m_progress.end(0);
+            return;
+        }
+        struct Words {
+            QString notAuthorised, noDelivery, authorised, active, cancelled, completed, received, partial;
+        };
+        Words words[2];
+        for (int l = 0; l < 2; ++l) {
+            words[l] = {statusWord("MESSAGE_NOTAUTHORISED", l + 1),
+                        statusWord("MESSAGE_NODELIVERY", l + 1),
+                        statusWord("MESSAGE_PURCHASE_AUTHORIZE", l + 1),
+                        statusWord("MESSAGE_PURCHASE_ACTIVE", l + 1),
+                        statusWord("MESSAGE_PURCHASE_CANCELLED", l + 1),
+                        statusWord("MESSAGE_PURCHASE_COMPLETED", l + 1),
+                        statusWord("MESSAGE_PURCHASE_RECEIVED", l + 1),
+                        statusWord("MESSAGE_PARTIALDELIVERY", l + 1)};
+        }
+        qint64 rows = 0;
+        {
+            Bulk cc(m_db, "dict_costcenter", {"CostCenterNo", "CostCenterName"});
+            for (const auto &d : kDepartments) {
+                const QString no = QStringLiteral("CC-") + QString::fromLatin1(d[0]);
+                cc.add({no, d[1]});
+                m_costCenters << no;
+            }
+            cc.flush();
+            Bulk addresses(m_db, "dict_invdelmaster", {"EmpNO", "FirstName", "WorkPhone", "Address"});
+            const char *places[] = {"Central store, gate 2", "Maintenance workshop", "Finance office",
+                                    "Utilities store", "Goods-in, dock 3"};
+            int n = 0;
+            for (const char *place : places) {
+                const QString who = m_technicians.at(n % m_technicians.size());
+                if (m_addressees.contains(who))
+                    break;
+                addresses.add(
+                    {who, QString::fromLatin1(place), QStringLiteral("555-02%1").arg(10 + n),
+                     QStringLiteral("%1\nMill Road 8\nNingbo 315000").arg(QString::fromLatin1(place))});
+                m_addressees << who;
+                ++n;
+            }
+            addresses.flush();
+            rows += cc.written() + addresses.written();
+        }
+        if (m_approvers.isEmpty())
+            m_approvers << m_technicians.first();
+
+        Bulk orders(m_db, "wo_PurchaseOrder",
+                    {"PONo",    "Status",      "Date",       "Time",     "Authby",     "OrderBy",
+                     "ReqBy",   "Supplier",    "CostCenter", "DCharges", "TotalAmt",   "OrderDate",
+                     "ExpDate", "OrderStatus", "DStatus",    "PayTerms", "Notes",      "Authorise",
+                     "DelTo",   "InvTo",       "POPD",       "CancelBy", "CancelDate", "GRNNo"});
+        Bulk parts(m_db, "po_POInv",
+                   {"POId", "PONo", "PartNo", "PartDesc", "Qty", "UnitPrice", "Disc", "TotalPrice", "tax",
+                    "WONo", "UOM"});
+        Bulk direct(
+            m_db, "po_PODirect",
+            {"POId", "POno", "DirectDesc", "Qty", "UnitPrice", "Disc", "TotalPrice", "tax", "WONo", "UOM"});
+        Bulk receipts(m_db, "dict_trans",
+                      {"PONO", "Qty", "POItemId", "PartNo", "PartDesc", "UnitPrice", "DirectOrPart",
+                       "RecDate", "Status", "InvoiceNo", "InvoiceDate", "DoNo", "PODR"});
+        Bulk hand(m_db, "po_HandQty", {"HandQty", "PONo", "POItemId", "DirectOrPart"});
+        for (Bulk *child : {&parts, &direct, &receipts, &hand})
+            child->after(orders);
+        const char *services[] = {"Service visit",     "Rewind motor",         "Calibration of instruments",
+                                  "Crane hire",        "Scaffolding",          "Machining of shaft",
+                                  "Repair of gearbox", "Inspection of vessel", "Balancing of fan",
+                                  "Cleaning of tanks", "Electrical testing",   "Insulation repair"};
+        const int discounts[] = {0, 0, 0, 5, 10};
+        const int taxes[] = {0, 13, 13, 6};
+        const QVariant noText = kNoText;
+        const QVariant noNumber(QMetaType::fromType<double>());
+        QHash<int, int> sequence; // by year
+        qint64 grn = 0, partId = 0, directId = 0;
+        struct Item {
+            bool direct;
+            qint64 id;
+            QString partNo, description, uom;
+            double qty, price;
+            Money total;
+        };
+        QVector<Item> items;
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 day = count <= 1 ? today() : i * today() / (count - 1);
+            const qint64 age = today() - day;
+            const QDate orderDate = m_cal.date(day);
+            const int year = orderDate.year();
+            const QString no = QStringLiteral("P%1-%2")
+                                   .arg(year % 100, 2, 10, QLatin1Char('0'))
+                                   .arg(++sequence[year], 5, 10, QLatin1Char('0'));
+            const Words &w = words[m_rnd.chance(0.3) ? 0 : 1];
+            // What became of it, by its age.
+            enum { NotAuthorised, Authorised, Partial, Completed, CancelledNew, CancelledAuthorised } fate;
+            const double r = m_rnd.real(0, 1);
+            const double waiting = age < 30 ? 0.35 : age < 365 ? 0.05 : 0.01;
+            const double open = age < 30 ? 0.45 : age < 365 ? 0.10 : 0.01;
+            const double partial = age < 30 ? 0.15 : age < 365 ? 0.10 : 0.02;
+            const double cancelled = 0.04;
+            fate = r < waiting                                    ? NotAuthorised
+                   : r < waiting + open                           ? Authorised
+                   : r < waiting + open + partial                 ? Partial
+                   : r < waiting + open + partial + cancelled / 2 ? CancelledNew
+                   : r < waiting + open + partial + cancelled     ? CancelledAuthorised
+                                                                  : Completed;
+            const bool authorised = fate != NotAuthorised && fate != CancelledNew;
+            const bool isCancelled = fate == CancelledNew || fate == CancelledAuthorised;
+            const bool hasReceipts = fate == Partial || fate == Completed;
+
+            items.clear();
+            const int lineCount = int(m_rnd.between(1, 5));
+            const qint64 firstPart = m_rnd.popular(m_parts.size());
+            const qint64 step = 1 + m_rnd.below(qMax<qint64>(1, m_parts.size() / 5 - 1));
+            int partLines = 0, directLines = 0;
+            Money total;
+            const QVariant forOrder = m_size.workorders > 0 && m_rnd.chance(0.3)
+                                          ? QVariant(workOrderNo(qMax<qint64>(
+                                                0, day * (m_size.workorders - 1) / qMax<qint64>(1, today()))))
+                                          : noText;
+            for (int k = 0; k < lineCount; ++k) {
+                Item it;
+                it.direct = m_rnd.chance(0.3);
+                const int disc = m_rnd.pick(discounts);
+                const int tax = m_rnd.pick(taxes);
+                if (!it.direct) {
+                    const qint64 p = (firstPart + qint64(partLines) * step) % m_parts.size();
+                    if (partLines > 0 && p == firstPart % m_parts.size())
+                        continue; // a plant with few parts: no part twice on an order
+                    ++partLines;
+                    it.id = ++partId;
+                    it.partNo = m_parts.at(p);
+                    it.description = QStringLiteral("Stock part %1").arg(it.partNo);
+                    it.uom = QStringLiteral("EA");
+                    it.qty = double(m_partMinimum.at(p) * m_rnd.between(2, 6));
+                    it.price = std::round(m_partPrice.at(p) * m_rnd.real(0.9, 1.15) * 100) / 100;
+                } else {
+                    it.id = ++directId;
+                    const char *service = services[(i + directLines) % std::size(services)];
+                    ++directLines;
+                    it.description =
+                        QStringLiteral("%1 %2").arg(QString::fromLatin1(service)).arg(directLines);
+                    it.uom = QStringLiteral("JOB");
+                    it.qty = 1;
+                    it.price = std::round(m_rnd.real(150, 6000));
+                }
+                it.total = PurchaseOrderRules::lineCost(Money::fromDouble(it.qty),
+                                                        Money::fromDouble(it.price), disc, tax);
+                total += it.total;
+                if (it.direct)
+                    direct.add({it.id, no, it.description, it.qty, it.price, disc, it.total.toVariant(), tax,
+                                forOrder, it.uom});
+                else
+                    parts.add({it.id, no, it.partNo, it.description, it.qty, it.price, disc,
+                               it.total.toVariant(), tax, forOrder, it.uom});
+                items << it;
+            }
+
+            const qint64 authorisedDay = qMin(day + m_rnd.between(0, 3), today());
+            const QString approver = m_rnd.pick(m_approvers);
+            const QString orderBy = m_rnd.pick(m_technicians);
+            QString grnNo;
+            if (hasReceipts) {
+                grnNo = QStringLiteral("%1").arg(++grn, 10, 10, QLatin1Char('0'));
+                const qint64 lastDay = qMin(authorisedDay + m_rnd.between(3, 40), today());
+                const QString invoice = QStringLiteral("INV-%1").arg(no);
+                int received = 0;
+                for (const Item &it : std::as_const(items)) {
+                    // A partly received order leaves its first line open (a part of it, or all).
+                    double qty = it.qty;
+                    if (fate == Partial && received == 0)
+                        qty = it.qty > 1 && m_rnd.chance(0.5) ? std::floor(it.qty / 2) : 0;
+                    ++received;
+                    if (qty <= 0)
+                        continue;
+                    const qint64 recDay = qMin(
+                        authorisedDay + m_rnd.between(1, qMax<qint64>(1, lastDay - authorisedDay)), today());
+                    receipts.add({no, qty, it.id, it.direct ? noText : QVariant(it.partNo), it.description,
+                                  it.price, yesNoValue(it.direct), m_cal.at(recDay, 10 * 60), w.received,
+                                  invoice, m_cal.at(recDay), QStringLiteral("DN-%1").arg(grnNo),
+                                  yesNoValue(false)});
+                    hand.add({qty, no, it.id, yesNoValue(it.direct)});
+                }
+            }
+            QString orderStatus = authorised ? w.authorised : w.notAuthorised;
+            QString dStatus = fate == Completed ? w.completed : fate == Partial ? w.partial : w.noDelivery;
+            QVariant status = authorised ? QVariant(w.active) : noText;
+            if (isCancelled) {
+                orderStatus = dStatus = w.cancelled;
+                status = w.cancelled;
+            }
+            const qint64 cancelDay = qMin(authorisedDay + m_rnd.between(1, 10), today());
+            orders.add(
+                {no,
+                 status,
+                 authorised ? m_cal.at(authorisedDay) : noText,
+                 authorised ? m_cal.at(authorisedDay, int(m_rnd.between(8 * 60, 17 * 60))) : noText,
+                 authorised ? QVariant(approver) : noText,
+                 orderBy,
+                 m_rnd.pick(m_requesters),
+                 m_rnd.pick(m_suppliers),
+                 m_rnd.pick(m_costCenters),
+                 money(double(m_rnd.pick(taxes) * 5)),
+                 authorised ? total.toVariant() : noNumber,
+                 m_cal.at(day),
+                 m_cal.at(day + m_rnd.between(7, 30)),
+                 orderStatus,
+                 dStatus,
+                 int(m_rnd.between(1, 4)),
+                 m_rnd.chance(0.2) ? QVariant(QStringLiteral("Deliver to the store before noon.")) : noText,
+                 yesNoValue(authorised),
+                 m_rnd.pick(m_addressees),
+                 m_rnd.pick(m_addressees),
+                 yesNoValue(true),
+                 isCancelled ? QVariant(orderBy) : noText,
+                 isCancelled ? m_cal.at(cancelDay) : noText,
+                 grnNo.isEmpty() ? noText : QVariant(grnNo)});
+        }
+        orders.flush();
+        // The lines were given their keys here: the engine's own counters go on after them.
+        const auto dialect = Dialect::forDatabase(m_db);
+        dialect->afterExplicitIds(m_db, QStringLiteral("po_POInv"), QStringLiteral("POId"));
+        dialect->afterExplicitIds(m_db, QStringLiteral("po_PODirect"), QStringLiteral("POId"));
+        rows += orders.written() + parts.written() + direct.written() + receipts.written() + hand.written();
+        m_progress.end(rows);
+    }
+
     QSqlDatabase m_db;
     PlantSize m_size;
     Random m_rnd;
@@ -1236,7 +1491,8 @@ private:
 
     QVector<QString> m_departments, m_failureCauses, m_suppliers, m_safety, m_bins;
     QVector<QString> m_locations, m_locationDept;
-    QVector<QString> m_technicians, m_requesters;
+    QVector<QString> m_technicians, m_requesters, m_approvers;
+    QVector<QString> m_costCenters, m_addressees;
     QVector<QString> m_assets, m_assetDescription;
     QVector<int> m_assetLocation;
     QVector<QString> m_parts;
@@ -1297,7 +1553,7 @@ Options parse(const QStringList &args)
     static const QStringList sizes{QStringLiteral("--locations"), QStringLiteral("--assets"),
                                    QStringLiteral("--employees"), QStringLiteral("--workorders"),
                                    QStringLiteral("--schedules"), QStringLiteral("--parts"),
-                                   QStringLiteral("--movements")};
+                                   QStringLiteral("--movements"), QStringLiteral("--purchaseorders")};
     static const QStringList others{
         QStringLiteral("--scale"),         QStringLiteral("--seed"),
         QStringLiteral("--host"),          QStringLiteral("--port"),
@@ -1330,11 +1586,11 @@ Options parse(const QStringList &args)
         if (!ok || scale <= 0)
             throw UsageError{QStringLiteral("--scale needs a positive number")};
         for (qint64 *n : {&o.size.locations, &o.size.assets, &o.size.employees, &o.size.workorders,
-                          &o.size.schedules, &o.size.parts, &o.size.movements})
+                          &o.size.schedules, &o.size.parts, &o.size.movements, &o.size.purchaseOrders})
             *n = qMax<qint64>(1, qint64(std::llround(double(*n) * scale)));
     }
     qint64 *targets[] = {&o.size.locations, &o.size.assets, &o.size.employees, &o.size.workorders,
-                         &o.size.schedules, &o.size.parts,  &o.size.movements};
+                         &o.size.schedules, &o.size.parts,  &o.size.movements, &o.size.purchaseOrders};
     for (int s = 0; s < sizes.size(); ++s)
         if (values.contains(sizes.at(s)))
             *targets[s] = count(sizes.at(s), values.value(sizes.at(s)));
@@ -1342,6 +1598,9 @@ Options parse(const QStringList &args)
         throw UsageError{QStringLiteral("a plant needs at least one location, one employee and one part")};
     if (o.size.workorders > 9999999999LL)
         throw UsageError{QStringLiteral("--workorders: work-order numbers have ten digits")};
+    // Ten years of orders, numbered from 00001 each year.
+    if (o.size.purchaseOrders > 900000)
+        throw UsageError{QStringLiteral("--purchaseorders: a year holds at most 99,999 orders")};
     if (values.contains(QStringLiteral("--seed")))
         o.seed = quint64(count(QStringLiteral("--seed"), values.value(QStringLiteral("--seed"))));
     o.adminPasswordFile = values.value(QStringLiteral("--admin-password-file"));
@@ -1589,12 +1848,12 @@ int generatePlant(const QStringList &args)
         const PlantSize &n = o.size;
         std::printf(
             "Generating a plant in %s: %lld locations, %lld assets, %lld employees, %lld work orders, "
-            "%lld schedules, %lld parts, %lld stock movements (seed %llu).\n",
+            "%lld schedules, %lld parts, %lld stock movements, %lld purchase orders (seed %llu).\n",
             qUtf8Printable(o.connection.describe()), static_cast<long long>(n.locations),
             static_cast<long long>(n.assets), static_cast<long long>(n.employees),
             static_cast<long long>(n.workorders), static_cast<long long>(n.schedules),
             static_cast<long long>(n.parts), static_cast<long long>(n.movements),
-            static_cast<unsigned long long>(o.seed));
+            static_cast<long long>(n.purchaseOrders), static_cast<unsigned long long>(o.seed));
         std::fflush(stdout);
         QElapsedTimer t;
         t.start();
