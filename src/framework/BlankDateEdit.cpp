@@ -90,11 +90,23 @@ void BlankDateEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (isBlank() && !event->text().isEmpty() && event->text().at(0).isDigit()) {
+    const QString text = event->text();
+    const bool digit = text.size() == 1 && text.at(0).isDigit();
+    // A full section moves on by itself, so the separator typed after it ("2026-12-13") must not
+    // move on a second time and send the month's digits into the day.
+    const bool separator = text.size() == 1 && (text.at(0).isPunct() || text.at(0).isSpace());
+    if (separator && m_autoAdvanced) {
+        m_autoAdvanced = false;
+        event->accept();
+        return;
+    }
+    if (isBlank() && digit) {
         startFromToday();
         setSelectedSection(QDateTimeEdit::YearSection);
     }
+    const Section before = currentSection();
     QDateTimeEdit::keyPressEvent(event);
+    m_autoAdvanced = digit && currentSection() != before;
 }
 
 void BlankDateEdit::mousePressEvent(QMouseEvent *event)

@@ -35,4 +35,5 @@ private:
     void startFromToday();
     bool m_withTime = false;
     bool m_setting = false;
+    bool m_autoAdvanced = false; // the last digit filled a section and moved on to the next
 };

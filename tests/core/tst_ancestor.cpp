@@ -100,6 +100,8 @@ private slots:
     void formShowFillsStatusPanels_data() { TestDb::engineData(); }
     void formShowFillsStatusPanels();
     void clearInputsEmptiesEditsDatesAndCheckLists();
+    void datesTypedWithSeparatorsKeepTheirSections();
+    void datesTypedWithSeparatorsKeepTheirSections_data();
     void enterMovesFocusAndGridCell_data() { TestDb::engineData(); }
     void enterMovesFocusAndGridCell();
     void formOpenerHidesRunsFreesAndShowsAgain();
@@ -397,6 +399,30 @@ void TestAncestor::clearInputsEmptiesEditsDatesAndCheckLists()
     QVERIFY(date->isBlank());
     QVERIFY(!date->dateValue().isValid());
     QCOMPARE(item->checkState(), Qt::Unchecked);
+}
+
+void TestAncestor::datesTypedWithSeparatorsKeepTheirSections()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, withTime);
+    QFETCH(QDateTime, expected);
+    BlankDateEdit date;
+    date.setWithTime(withTime);
+    date.show();
+    date.setFocus();
+    QTest::keyClicks(&date, typed);
+    QCOMPARE(date.dateTimeValue(), expected);
+}
+
+void TestAncestor::datesTypedWithSeparatorsKeepTheirSections_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("withTime");
+    QTest::addColumn<QDateTime>("expected");
+    QTest::newRow("dashes") << "2026-03-14" << false << QDateTime(QDate(2026, 3, 14), QTime(0, 0));
+    QTest::newRow("digits only") << "20260314" << false << QDateTime(QDate(2026, 3, 14), QTime(0, 0));
+    QTest::newRow("date and time") << "2025-11-02 07:45" << true
+                                   << QDateTime(QDate(2025, 11, 2), QTime(7, 45));
 }
 
 void TestAncestor::enterMovesFocusAndGridCell()
