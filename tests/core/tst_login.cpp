@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -211,6 +212,14 @@ void TestLogin::languageChoiceRecaptionsAndSetsBothServices()
     QCOMPARE(loginButton->text(), QStringLiteral("登录"));
     QCOMPARE(form.windowTitle(), QStringLiteral("登录"));
     QVERIFY(!form.StatusBar1->isVisible());
+    // Qt's own buttons and calendars follow the seat's language too.
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+    {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+        QVERIFY2(box.button(QMessageBox::Cancel)->text().contains(QStringLiteral("取消")),
+                 qPrintable(box.button(QMessageBox::Cancel)->text()));
+    }
 
     language->setCurrentIndex(1);
     emit language->activated(1);
@@ -218,6 +227,12 @@ void TestLogin::languageChoiceRecaptionsAndSetsBothServices()
     QCOMPARE(ControlLanguage->language(), QStringLiteral("2"));
     QCOMPARE(loginButton->text(), QStringLiteral("Login"));
     QCOMPARE(form.windowTitle(), QStringLiteral("LogIn"));
+    QCOMPARE(QLocale().language(), QLocale::English);
+    {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));
+    }
     form.hide();
 
     // Logging in again (log out) keeps the language chosen.

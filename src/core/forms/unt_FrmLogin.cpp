@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "data/Settings.h"
+#include "framework/SeatLanguage.h"
 #include "framework/unt_ControlLanguage.h"
 #include "framework/unt_DataModule.h"
 #include "framework/unt_ShowMessage.h"
@@ -47,11 +48,7 @@ void TFrmLogin::FormCreate()
 
 void TFrmLogin::FormShow()
 {
-    const int language = ui->cmbLanguage->currentIndex() + 1;
-    if (ShowMessage)
-        ShowMessage->SetLanguage(language);
-    if (ControlLanguage)
-        ControlLanguage->SetLanguage(QString::number(language));
+    SeatLanguage::apply(ui->cmbLanguage->currentIndex() + 1);
     TFrmFrmAncestor::FormShow();
     StatusBar1->hide();
     ui->edtUserName->setFocus();
@@ -59,13 +56,9 @@ void TFrmLogin::FormShow()
 
 void TFrmLogin::cmbLanguageChange()
 {
-    const int language = ui->cmbLanguage->currentIndex() + 1;
-    if (ShowMessage)
-        ShowMessage->SetLanguage(language);
-    if (ControlLanguage) {
-        ControlLanguage->SetLanguage(QString::number(language));
+    SeatLanguage::apply(ui->cmbLanguage->currentIndex() + 1);
+    if (ControlLanguage)
         ControlLanguage->ApplyToForm(this);
-    }
 }
 
 void TFrmLogin::reject()

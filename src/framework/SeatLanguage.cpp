@@ -1,0 +1,46 @@
+#include "framework/SeatLanguage.h"
+
+#include "framework/unt_ControlLanguage.h"
+#include "framework/unt_DataModule.h"
+#include "framework/unt_ShowMessage.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace
+{
+QTranslator *qtTexts()
+{
+    static QTranslator *translator = nullptr;
+    if (!translator)
+        translator = new QTranslator(QCoreApplication::instance());
+    return translator;
+}
+} // namespace
+
+namespace SeatLanguage
+{
+
+void apply(int language)
+{
+    if (ShowMessage)
+        ShowMessage->SetLanguage(language);
+    if (ControlLanguage)
+        ControlLanguage->SetLanguage(QString::number(language));
+
+    const bool chinese = language == 1;
+    QLocale::setDefault(chinese ? QLocale(QLocale::Chinese, QLocale::China)
+                                : QLocale(QLocale::English, QLocale::UnitedStates));
+    if (!QCoreApplication::instance())
+        return;
+    QTranslator *translator = qtTexts();
+    QCoreApplication::removeTranslator(translator);
+    // Without Qt's translation files installed Qt's texts stay English; the seat still works.
+    if (chinese && translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+} // namespace SeatLanguage
