@@ -10,6 +10,7 @@
 #include "pm/forms/unt_FrmPMMeterList.h"
 #include "pm/forms/unt_FrmPMMeterReadings.h"
 #include "pm/forms/unt_FrmPMMetersMaintain.h"
+#include "pm/rules/MeterGeneration.h"
 #include "support/FormDriver.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
@@ -150,11 +151,12 @@ void TestMeterForms::aPumpMeterFromSetUpToClosedOrder()
         QVERIFY(child<BlankDateEdit>(&readings, "dtpReadingDate")->isBlank());
     }
 
-    // The reminder at the next start counts what is due by date; here the reading is what is due.
+    // The pending reading is named by the reminder at the next start.
+    QCOMPARE(PmMeterGeneration::metersToRemind(db), 1);
     {
-        TFrmForestPM reminder(nullptr, 3);
+        TFrmForestPM reminder(nullptr, 1);
         reminder.show();
-        QVERIFY(child<QLabel>(&reminder, "lblMessage")->text().endsWith(QStringLiteral("[3]")));
+        QVERIFY(child<QLabel>(&reminder, "lblMessage")->text().endsWith(QStringLiteral("[1]")));
     }
     rec.clear();
     QString order;

@@ -301,9 +301,12 @@ void TestMeterRules::generationRaisesOneOrderPerMeterOnce()
     saved(db, "PR1", 51, at);
     saved(db, "PR1", 9, at.addSecs(60)); // the latest reading of the meter decides its order
     QCOMPARE(PmMeterGeneration::pendingRows(db).size(), 3);
+    // The start-up reminder names each meter with pending readings once.
+    QCOMPARE(PmMeterGeneration::metersToRemind(db), 2);
 
     const PmMeterGeneration::Result r = PmMeterGeneration::generate(db, QStringLiteral("E1"), kNow);
     QCOMPARE(r.workOrders.size(), 2);
+    QCOMPARE(PmMeterGeneration::metersToRemind(db), 0);
     QCOMPARE(orders(db), 2);
     // Both readings of the pressure meter are covered by its one order.
     QCOMPARE(statuses(db, "PR1"), (QStringList{"DONE", "DONE"}));
@@ -410,8 +413,10 @@ void TestMeterRules::aTimeBasedMeterIsCaughtUpOnce()
     plant(db, true);
     Dialect::forDatabase(db)->pinNow(db, kNow);
     QCOMPARE(TestDb::count(db, "SELECT COUNT(MeterNo) FROM PmMetersToGenerate"), 1);
+    QCOMPARE(PmMeterGeneration::metersToRemind(db), 1);
     QCOMPARE(PmMeterGeneration::catchUp(db, kNow), 1);
     QCOMPARE(PmMeterGeneration::catchUp(db, kNow), 0);
+    QCOMPARE(PmMeterGeneration::metersToRemind(db), 1); // due by date and pending: named once
     QVERIFY(TestDb::scalar(db, "SELECT MeterDescription FROM pm_Readings")
                 .toString()
                 .endsWith(QLatin1String("(Time Based Generation)")));

@@ -13,6 +13,7 @@
 #include "framework/unt_ControlLanguage.h"
 #include "framework/unt_DataModule.h"
 #include "framework/unt_ShowMessage.h"
+#include "pm/rules/MeterGeneration.h"
 #include "ui_unt_FrmMain.h"
 
 #include <QApplication>
@@ -141,7 +142,14 @@ void TFrmMain::FormCreate()
     showBanner();
     if (!dm->HasRight(QStringLiteral("4"), false))
         return;
-    const int due = dm->scalar(SqlStatement("SELECT COUNT(MeterNo) FROM PmMetersToGenerate")).toInt();
+    int due = 0;
+    try {
+        due = PmMeterGeneration::metersToRemind(dm->adocon);
+    } catch (const DbError &e) {
+        // The program still starts; the reminder waits for the next start.
+        presenter().message(this, e.text(), QStringLiteral("Hint"), QMessageBox::Warning);
+        return;
+    }
     // The reminder belongs to the meter forms; without them there is nothing to offer.
     if (due == 0 || !FormRegistry::has(QStringLiteral("TFrmForestPM")))
         return;

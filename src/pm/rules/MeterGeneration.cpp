@@ -8,6 +8,8 @@
 #include "work/rules/WorkOrderRules.h"
 
 #include <QHash>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <QSqlQuery>
 
 namespace PmMeterGeneration
@@ -181,6 +183,16 @@ int catchUp(QSqlDatabase db, const QDateTime &now)
     return added;
 }
 
+int metersToRemind(QSqlDatabase db)
+{
+    // One probe of the (MeterNo, GenStatus) index per meter.
+    return firstValue(db, SqlStatement("SELECT COUNT(*) FROM pm_PMMeters m WHERE m.MeterNo IN "
+                                       "(SELECT v.MeterNo FROM PmMetersToGenerate v) OR EXISTS "
+                                       "(SELECT 1 FROM pm_Readings r WHERE r.MeterNo = m.MeterNo "
+                                       "AND r.GenStatus = 'YES' AND r.PMActive = -1)"))
+        .toInt();
+}
+
 QVector<Row> pendingRows(QSqlDatabase db)
 {
     return loadPending(db, false).rows;
@@ -189,18 +201,27 @@ QVector<Row> pendingRows(QSqlDatabase db)
 Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now,
                 const std::function<void(int)> &pendingTaken)
 {
+    QElapsedTimer lapT; lapT.start(); int lapN = 0;
+    auto lap = [&](int line) { std::fprintf(stderr, "LAP %d line %d %.1f ms\n", lapN++, line, lapT.nsecsElapsed() / 1e6); lapT.restart(); };
     TransactionGuard tx(db);
     tx.lockCounter(QLatin1String(kRunLock));
+    lap(__LINE__);
     Numbering::workOrders().lock(db);
+    lap(__LINE__);
     Numbering::statusHistory().lock(db);
+    lap(__LINE__);
     const QDate today = now.date();
+    lap(__LINE__);
     Result result;
+    lap(__LINE__);
     result.caughtUp = catchUp(tx, db, now);
+    lap(__LINE__);
 
     // The pending set is taken under the lock into the run's list, in one statement: a second run, here
     // or on another seat, finds these readings done; a reading entered after it keeps its "YES" for the
     // next run.
     execStatement(db, SqlStatement("DELETE FROM pm_PMGenerateMeter"));
+    lap(__LINE__);
     execStatement(
         db, SqlStatement(QStringLiteral(
                              "INSERT INTO pm_PMGenerateMeter (ReadingID, MeterNo, MeterDescription, AssetNo, "
@@ -213,7 +234,9 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
                              "m.LastPMreading, m.PMWOTrade FROM pm_Readings r INNER JOIN pm_PMMeters m "
                              "ON m.MeterNo = r.MeterNo WHERE r.GenStatus = 'YES' ORDER BY ") +
                          QLatin1String(kPendingOrder)));
+    lap(__LINE__);
     Pending p = loadPending(db, true);
+    lap(__LINE__);
     if (pendingTaken)
         pendingTaken(int(p.rows.size()));
     if (p.rows.isEmpty()) {
@@ -222,8 +245,11 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
     }
 
     result.workOrders = Numbering::workOrders().reserve(db, int(p.meters.size()));
+    lap(__LINE__);
     QHash<QString, QString> orderOf;
+    lap(__LINE__);
     int next = 0;
+    lap(__LINE__);
     for (Row &r : p.rows) {
         if (r.makesOrder)
             orderOf.insert(r.meterNo, result.workOrders.at(next++));
@@ -233,6 +259,7 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
     // first number reserved: ten digits, as the series writes them.
     execStatement(db, SqlStatement("UPDATE pm_PMGenerateMeter SET GenStatus = 'YES' WHERE ID IN "
                                    "(SELECT MIN(ID) FROM pm_PMGenerateMeter GROUP BY MeterNo)"));
+    lap(__LINE__);
     execStatement(db,
                   SqlStatement("UPDATE pm_PMGenerateMeter SET PMWONo = SUBSTR(CAST(:base + k.n AS TEXT), 2) "
                                "FROM (SELECT MeterNo AS mno, ROW_NUMBER() OVER (ORDER BY MIN(ID)) AS n "
@@ -240,6 +267,7 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
                                "WHERE pm_PMGenerateMeter.MeterNo = k.mno")
                       .bind(QStringLiteral(":base"),
                             Q_INT64_C(10000000000) + result.workOrders.first().toLongLong() - 1));
+    lap(__LINE__);
     for (auto it = p.extras.cbegin(); it != p.extras.cend(); ++it)
         for (const ExtraTask &t : it.value())
             if (t.used)
@@ -272,6 +300,7 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
                          "FROM pm_PMGenerateMeter g INNER JOIN base_workorders w ON w.WorkorderNo = g.PMWONo "
                          "INNER JOIN pm_ChecklistAssignTo t ON t.ChecklistNo = w.TaskNo "
                          "WHERE g.GenStatus = 'YES' ORDER BY g.ID, t.EmployeeNo"));
+    lap(__LINE__);
     // The orders are new, so none has task steps yet.
     execStatement(
         db, SqlStatement("INSERT INTO pm_PMWOtaskList (CheckListNo, SqNo, TaskDesc, Remarks, WorkorderNo) "
@@ -279,6 +308,7 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
                          "FROM pm_PMGenerateMeter g INNER JOIN base_workorders w ON w.WorkorderNo = g.PMWONo "
                          "INNER JOIN pm_tasklist t ON t.CheckListNo = w.TaskNo "
                          "WHERE g.GenStatus = 'YES' ORDER BY g.ID, t.SqNo"));
+    lap(__LINE__);
     WorkOrderRules::RecordNewOrdersStatus(db, result.workOrders, WorkOrderRules::StatusNew, employeeNo,
                                           today);
 
@@ -288,6 +318,7 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
                 "UPDATE pm_Readings SET GenStatus = 'DONE', GenDate = :today "
                 "WHERE GenStatus = 'YES' AND ReadingID IN (SELECT g.ReadingID FROM pm_PMGenerateMeter g)")
                 .bind(QStringLiteral(":today"), day(today)));
+    lap(__LINE__);
     // The next PM falls due an increment after the reading the order was raised on; an actual-PM meter
     // waits for this order's completion.
     execStatement(db,
@@ -310,6 +341,7 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
                           .bind(QStringLiteral(":comp"), day(start.addDays(m.periodDays - 1)))
                           .bind(QStringLiteral(":next"), day(start.addDays(m.intervalDays)))
                           .bind(QStringLiteral(":no"), it.key()));
+    lap(__LINE__);
     }
     // An extra task used by this run is next used `MSeq` PMs later (and that many intervals later by date).
     for (auto it = p.extras.cbegin(); it != p.extras.cend(); ++it) {
@@ -330,8 +362,11 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
         }
     }
     tx.commit();
+    lap(__LINE__);
     result.rows = p.rows;
+    lap(__LINE__);
     return result;
+    lap(__LINE__);
 }
 
 } // namespace PmMeterGeneration

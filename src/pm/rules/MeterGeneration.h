@@ -40,6 +40,10 @@ int catchUp(QSqlDatabase db, const QDateTime &now);
 // The same inside the caller's transaction, which already holds generation's lock.
 int catchUp(TransactionGuard &tx, QSqlDatabase db, const QDateTime &now);
 
+// The meters the start-up reminder names: those due by date and those with a pending reading, so a
+// reading that fell due is offered at the next start as well as one due by the calendar.
+int metersToRemind(QSqlDatabase db);
+
 // The pending readings as generation would take them now, in the order their orders would be numbered
 // (by meter, the latest reading of a meter first), extra tasks put in; nothing is written.
 QVector<Row> pendingRows(QSqlDatabase db);
