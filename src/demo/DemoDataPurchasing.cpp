@@ -223,6 +223,8 @@ void fill(QSqlDatabase db)
          {5000.0, QStringLiteral("T001")});
     exec("UPDATE base_employees SET POAuth = -1, POAmt = ? WHERE EmployeeNO = ?",
          {1000.0, QStringLiteral("R003")});
+    // The administrator is the demo's only login, so it can authorise the orders a newcomer raises.
+    exec("UPDATE base_employees SET POAmt = ? WHERE EmployeeNO = ?", {20000.0, QStringLiteral("admin")});
 
     const QString notAuthorised = word(db, "MESSAGE_NOTAUTHORISED");
     const QString noDelivery = word(db, "MESSAGE_NODELIVERY");
