@@ -131,6 +131,7 @@ private slots:
     void childLocationListsChildrenBesideTheirParentsLocation_data() { TestDb::engineData(); }
     void childLocationListsChildrenBesideTheirParentsLocation();
     void keyedLookupsOnViewsReadOnlyTheRowsAskedFor();
+    void everyCaptionedGridHasItsOwnRow();
 
 private:
     QSqlDatabase m_db;
@@ -950,3 +951,19 @@ void TestSchema::keyedLookupsOnViewsReadOnlyTheRowsAskedFor()
 
 QTEST_MAIN(TestSchema)
 #include "tst_schema.moc"
+
+void TestSchema::everyCaptionedGridHasItsOwnRow()
+{
+    // SQLite only: the seeded caption rows are the same on both engines.
+    QSqlDatabase db = m_db = TestDb::create("sqlite");
+    // A grid without its own row keeps its designed titles, so its column rows would never show.
+    QSqlQuery q(db);
+    QVERIFY(
+        q.exec("SELECT DISTINCT g.FromName, g.ControlName FROM sys_NormalControlLanguage_GridDetail g "
+               "WHERE NOT EXISTS (SELECT 1 FROM sys_NormalControlLanguage c WHERE c.FromName = g.FromName "
+               "AND UPPER(c.ControlName) = UPPER(g.ControlName)) ORDER BY 1, 2"));
+    QStringList missing;
+    while (q.next())
+        missing << q.value(0).toString() + QLatin1Char('.') + q.value(1).toString();
+    QCOMPARE(missing, QStringList());
+}
