@@ -78,8 +78,7 @@ TFrmFrmAncestor::TFrmFrmAncestor(QWidget *parent) : QDialog(parent)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    // The user's name and the record count grow with their text (setStatusText); the program's line
-    // takes the rest.
+    // Each panel grows with its text (setStatusText); the program's line takes the rest.
     static const int widths[3] = {100, 100, 50};
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(StatusBar1);
@@ -113,8 +112,8 @@ void TFrmFrmAncestor::setStatusText(int index, const QString &value)
     if (!p)
         return;
     p->setText(value);
-    if (index < 2) // the user's name and the count: never cut
-        p->setMinimumWidth(qMax(100, p->sizeHint().width()));
+    // No panel is cut: a small form grows to show the program's line whole.
+    p->setMinimumWidth(qMax(index < 2 ? 100 : 50, p->sizeHint().width()));
 }
 
 // ------------------------------------------------------------------ record operations
