@@ -66,6 +66,7 @@ private slots:
 
     void loginChecksNumberAndPasswordExactly_data();
     void loginChecksNumberAndPasswordExactly();
+    void enterInThePasswordBoxLogsIn();
     void rememberedNamesFollowCustomIni_data() { TestDb::engineData(); }
     void rememberedNamesFollowCustomIni();
     void languageChoiceRecaptionsAndSetsBothServices_data() { TestDb::engineData(); }
@@ -193,6 +194,26 @@ void TestLogin::rememberedNamesFollowCustomIni()
         QVERIFY(login(form, QStringLiteral("stranger"), QStringLiteral("x")) != TFrmLogin::LoggedIn);
         QCOMPARE(customIniLines(m_home.path()).size(), 3);
     }
+}
+
+void TestLogin::enterInThePasswordBoxLogsIn()
+{
+    // SQLite only: keyboard handling, the same on both engines.
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"), 2);
+    TestDb::addUser(db, QStringLiteral("pat"), QStringLiteral("Pat"), QStringLiteral("secret"));
+    CurrentUser = TUserInfo();
+    RecordingPresenter p;
+    TFrmLogin form;
+    form.show();
+    form.findChild<QComboBox *>(QStringLiteral("edtUserName"))->setEditText(QStringLiteral("pat"));
+    // Enter in the name box moves on to the password, as everywhere.
+    QTest::keyClick(form.findChild<QComboBox *>(QStringLiteral("edtUserName")), Qt::Key_Return);
+    QCOMPARE(form.result(), 0);
+    auto *password = form.findChild<QLineEdit *>(QStringLiteral("edtPassWord"));
+    password->setText(QStringLiteral("secret"));
+    QTest::keyClick(password, Qt::Key_Return);
+    QCOMPARE(form.result(), int(TFrmLogin::LoggedIn));
+    QCOMPARE(CurrentUser.EmployeeNO, QStringLiteral("pat"));
 }
 
 void TestLogin::languageChoiceRecaptionsAndSetsBothServices()

@@ -8,6 +8,7 @@
 #include "framework/unt_ShowMessage.h"
 #include "ui_unt_FrmLogin.h"
 
+#include <QKeyEvent>
 #include <QStatusBar>
 
 namespace
@@ -52,6 +53,19 @@ void TFrmLogin::FormShow()
     TFrmFrmAncestor::FormShow();
     StatusBar1->hide();
     ui->edtUserName->setFocus();
+}
+
+bool TFrmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->edtPassWord && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+            BitBtn1Click();
+            return true;
+        }
+    }
+    return TFrmFrmAncestor::eventFilter(watched, event);
 }
 
 void TFrmLogin::cmbLanguageChange()

@@ -30,6 +30,8 @@ public:
 
 protected:
     void FormShow() override;
+    // Enter in the password box logs in, where elsewhere it moves to the next box.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
