@@ -235,6 +235,16 @@ void TestReceivingForms::ordersAreReceivedCancelledAndReceivedWhole()
     QCOMPARE(orderColumn(db, mixed, "DStatus").toString(), words.completed);
     click(list, "btnReady");
     QCOMPARE(listed(list), (QStringList{seals, mixed}));
+    // A word a seat of the other language wrote is shown in this seat's words.
+    const PurchaseOrderRules::StatusTexts other =
+        PurchaseOrderRules::StatusTexts::read(db, language == 1 ? 2 : 1);
+    TestDb::scalar(db, "UPDATE wo_PurchaseOrder SET DStatus = :w WHERE PONo = :no",
+                   {{":w", other.completed}, {":no", seals}});
+    click(list, "btnReady");
+    QCOMPARE(listed(list), (QStringList{seals, mixed}));
+    list.grid()->setCurrentRecord(0);
+    QVERIFY(other.completed != words.completed);
+    QCOMPARE(list.grid()->fieldText("DStatus"), words.completed);
 
     // Every row of both orders in the transaction view; a part that does not exist is refused.
     p.clear();

@@ -1,4 +1,5 @@
 #include "purchasing/forms/unt_FrmPoItemRec.h"
+#include "purchasing/forms/SeatWords.h"
 
 #include "framework/FormRegistry.h"
 #include "framework/unt_CustomFunction.h"
@@ -17,6 +18,7 @@ TFrmPoItemRec::TFrmPoItemRec(QWidget *parent, const QString &poNo)
     g->addColumn(QStringLiteral("PartNo"), QStringLiteral("Part No"));
     g->addColumn(QStringLiteral("Description"), QStringLiteral("Description"), {}, 200);
     g->addColumn(QStringLiteral("Status"), QStringLiteral("Status"));
+    g->setShownTexts(QStringLiteral("Status"), seatStatusWords());
     g->addColumn(QStringLiteral("Qty"), QStringLiteral("Qty"));
     g->addColumn(QStringLiteral("UnitPrice"), QStringLiteral("Unit Price"), QStringLiteral("0.00"));
     g->addColumn(QStringLiteral("RecDate"), QStringLiteral("Date Received"), QStringLiteral("yyyy-MM-dd"));

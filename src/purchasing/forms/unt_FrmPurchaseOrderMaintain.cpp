@@ -1,4 +1,5 @@
 #include "purchasing/forms/unt_FrmPurchaseOrderMaintain.h"
+#include "purchasing/forms/SeatWords.h"
 
 #include "data/DbTime.h"
 #include "data/SqlExec.h"
@@ -292,8 +293,9 @@ void TFrmPurchaseOrderMaintain::OpenOrder(const QString &key)
     m_orderDate = h.orderDate;
     m_expDate = h.expDate;
     ui->memNotes->setPlainText(h.notes);
-    ui->edtOrderStatus->setText(orderStatus);
-    ui->edtDStatus->setText(dStatus);
+    const QHash<QString, QString> words = seatStatusWords();
+    ui->edtOrderStatus->setText(words.value(orderStatus, orderStatus));
+    ui->edtDStatus->setText(words.value(dStatus, dStatus));
     m_editing = -1;
     resetEditor();
     showLines();

@@ -1,4 +1,5 @@
 #include "purchasing/forms/unt_FrmPurchaseOrderRec.h"
+#include "purchasing/forms/SeatWords.h"
 
 #include "data/DbTime.h"
 #include "data/SqlExec.h"
@@ -159,9 +160,10 @@ void TFrmPurchaseOrderRec::OpenOrder()
             m_orderDate = DbTime::toDate(q.value(12));
             ui->edtOrderDate->setText(day(m_orderDate));
             ui->edtExpDate->setText(day(DbTime::toDate(q.value(13))));
-            ui->edtOrderStatus->setText(q.value(14).toString());
+            const QHash<QString, QString> words = seatStatusWords();
+            ui->edtOrderStatus->setText(words.value(q.value(14).toString(), q.value(14).toString()));
             m_dStatus = q.value(15).toString();
-            ui->edtDStatus->setText(m_dStatus);
+            ui->edtDStatus->setText(words.value(m_dStatus, m_dStatus));
             ui->memNotes->setPlainText(q.value(16).toString());
         } else {
             ui->edtPONo->setText(m_poNo);

@@ -1,4 +1,5 @@
 #include "purchasing/forms/unt_FrmReceivePO.h"
+#include "purchasing/forms/SeatWords.h"
 
 #include "framework/BlankDateEdit.h"
 #include "framework/FormRegistry.h"
@@ -34,6 +35,7 @@ TFrmReceivePO::TFrmReceivePO(QWidget *parent)
     g->addColumn(QStringLiteral("SupplierName"), QStringLiteral("Supplier Name"), {}, 200);
     g->addColumn(QStringLiteral("TotalAmount"), QStringLiteral("Total Amount"), QStringLiteral("0.00"));
     g->addColumn(QStringLiteral("DStatus"), QStringLiteral("Deliver Status"), {}, 140);
+    g->setShownTexts(QStringLiteral("DStatus"), seatStatusWords());
 
     connect(ui->btnSearch, &QPushButton::clicked, this, &TFrmReceivePO::btnSearchClick);
     connect(ui->btnReset, &QPushButton::clicked, this, &TFrmReceivePO::btnResetClick);

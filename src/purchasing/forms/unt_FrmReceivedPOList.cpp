@@ -1,4 +1,5 @@
 #include "purchasing/forms/unt_FrmReceivedPOList.h"
+#include "purchasing/forms/SeatWords.h"
 
 #include "framework/BlankDateEdit.h"
 #include "framework/FormRegistry.h"
@@ -47,6 +48,9 @@ TFrmReceivedPOList::TFrmReceivedPOList(QWidget *parent)
     g->addColumn(QStringLiteral("ExpDate"), QStringLiteral("Expected Delivery Date"),
                  QStringLiteral("yyyy-MM-dd"));
     g->addColumn(QStringLiteral("PaymentDescription"), QStringLiteral("Payment Terms"));
+    const QHash<QString, QString> words = seatStatusWords();
+    g->setShownTexts(QStringLiteral("OrderStatus"), words);
+    g->setShownTexts(QStringLiteral("DStatus"), words);
 
     connect(ui->btnNewPO, &QPushButton::clicked, this, &TFrmReceivedPOList::btnNewPOClick);
     connect(ui->btnSearch, &QPushButton::clicked, this, &TFrmReceivedPOList::btnSearchClick);

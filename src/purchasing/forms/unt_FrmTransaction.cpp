@@ -1,4 +1,5 @@
 #include "purchasing/forms/unt_FrmTransaction.h"
+#include "purchasing/forms/SeatWords.h"
 
 #include "data/SqlExec.h"
 #include "framework/BlankDateEdit.h"
@@ -58,6 +59,7 @@ TFrmTransaction::TFrmTransaction(QWidget *parent)
     g->addColumn(QStringLiteral("PartNo"), QStringLiteral("Part No"));
     g->addColumn(QStringLiteral("PartDesc"), QStringLiteral("Part Description"), {}, 200);
     g->addColumn(QStringLiteral("Status"), QStringLiteral("Status"));
+    g->setShownTexts(QStringLiteral("Status"), seatStatusWords());
     g->addColumn(QStringLiteral("Qty"), QStringLiteral("Qty"));
     g->addColumn(QStringLiteral("UnitPrice"), QStringLiteral("Unit Price"), QStringLiteral("0.00"));
     g->addColumn(QStringLiteral("RecDate"), QStringLiteral("Receive Date"), QStringLiteral("yyyy-MM-dd"));

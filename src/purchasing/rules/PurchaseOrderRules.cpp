@@ -199,6 +199,24 @@ StatusTexts StatusTexts::read(QSqlDatabase db, int language)
     return t;
 }
 
+QHash<QString, QString> StatusTexts::shownIn(QSqlDatabase db, int language)
+{
+    const StatusTexts seat = read(db, language);
+    const StatusTexts other = read(db, language == 1 ? 2 : 1);
+    QHash<QString, QString> words;
+    for (QString StatusTexts::*word :
+         {&StatusTexts::notAuthorised, &StatusTexts::noDelivery, &StatusTexts::authorised,
+          &StatusTexts::active, &StatusTexts::cancelled, &StatusTexts::completed, &StatusTexts::partKind,
+          &StatusTexts::directKind, &StatusTexts::received, &StatusTexts::partialDelivery,
+          &StatusTexts::fullDelivery}) {
+        const QString &from = other.*word;
+        const QString &to = seat.*word;
+        if (!from.isEmpty() && !to.isEmpty() && from != to)
+            words.insert(from, to);
+    }
+    return words;
+}
+
 State stateOf(bool authorised, const QString &orderStatus, const QString &cancelBy, const StatusTexts &texts)
 {
     if (!cancelBy.isEmpty() || (!orderStatus.isEmpty() && orderStatus == texts.cancelled))

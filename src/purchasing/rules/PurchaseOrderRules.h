@@ -4,6 +4,7 @@
 #include "data/SqlStatement.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
@@ -29,19 +30,22 @@ QString newOrderKey();
 
 // The status words an order stores, in one language; comparisons use the language in use.
 struct StatusTexts {
-    QString notAuthorised; // OrderStatus of a new order
-    QString noDelivery;    // DStatus of a new order
-    QString authorised;    // OrderStatus once authorised
-    QString active;        // Status once authorised
-    QString cancelled;     // Status, OrderStatus and DStatus once cancelled
-    QString completed;     // DStatus once every ordered quantity is received or cancelled
-    QString partKind;      // the kind text of a stock-part line
-    QString directKind;    // the kind text of a direct line
+    QString notAuthorised;   // OrderStatus of a new order
+    QString noDelivery;      // DStatus of a new order
+    QString authorised;      // OrderStatus once authorised
+    QString active;          // Status once authorised
+    QString cancelled;       // Status, OrderStatus and DStatus once cancelled
+    QString completed;       // DStatus once every ordered quantity is received or cancelled
+    QString partKind;        // the kind text of a stock-part line
+    QString directKind;      // the kind text of a direct line
     QString received;        // Status of a receipt row
     QString partialDelivery; // DStatus while an order is partly received or cancelled
     QString fullDelivery;    // the status of a line received and cancelled in full
     // Read from the message table: 1 Chinese, 2 English.
     static StatusTexts read(QSqlDatabase db, int language);
+    // Each word of the other language mapped to the same word in `language`: an order keeps the words
+    // of the seat that wrote them, and a seat shows them in its own.
+    static QHash<QString, QString> shownIn(QSqlDatabase db, int language);
 };
 
 // ---- the states of an order

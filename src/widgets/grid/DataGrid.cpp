@@ -115,6 +115,15 @@ void DataGrid::addColumn(const QString &field, const QString &title, const QStri
     setColumns(columns);
 }
 
+void DataGrid::setShownTexts(const QString &field, const QHash<QString, QString> &texts)
+{
+    QVector<DataGridColumn> columns = m_model->designedColumns();
+    for (DataGridColumn &c : columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            c.shownTexts = texts;
+    m_model->setColumns(columns);
+}
+
 void DataGrid::open(const SqlStatement &statement)
 {
     open(dm ? dm->adocon : QSqlDatabase(), statement);

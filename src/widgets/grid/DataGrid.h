@@ -34,6 +34,8 @@ public:
     void setColumns(const QVector<DataGridColumn> &columns);
     void addColumn(const QString &field, const QString &title, const QString &format = QString(),
                    int width = -1);
+    // A designed column shows each stored text found in `texts` as its mapped text (export too).
+    void setShownTexts(const QString &field, const QHash<QString, QString> &texts);
 
     // Runs the statement on the shared connection (or the given one). On failure: a "Hint" box with
     // the engine's text, then DbError with the same text.

@@ -367,6 +367,7 @@ void DataGridModel::buildColumns(const QSqlRecord &record)
         c.format = d.format;
         c.width = d.width;
         c.alignment = d.alignment;
+        c.shownTexts = d.shownTexts;
         m_columns << c;
     }
 }
@@ -481,7 +482,9 @@ QString DataGridModel::displayText(int r, int column) const
 {
     if (column < 0 || column >= m_columns.size())
         return {};
-    return formatted(value(r, column), m_columns.at(column).format);
+    const Column &c = m_columns.at(column);
+    const QString text = formatted(value(r, column), c.format);
+    return c.shownTexts.isEmpty() ? text : c.shownTexts.value(text, text);
 }
 
 QVariant DataGridModel::data(const QModelIndex &index, int role) const
@@ -706,9 +709,17 @@ void DataGridModel::streamRows(const std::function<bool(const QVector<QVariant> 
 {
     auto emitRow = [&](const Row &values) {
         QVector<QVariant> out(m_columns.size());
-        for (int c = 0; c < m_columns.size(); ++c)
-            if (m_columns.at(c).field >= 0)
-                out[c] = values.value(m_columns.at(c).field);
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const Column &column = m_columns.at(c);
+            if (column.field < 0)
+                continue;
+            out[c] = values.value(column.field);
+            if (!column.shownTexts.isEmpty()) {
+                const auto shown = column.shownTexts.constFind(out.at(c).toString());
+                if (shown != column.shownTexts.constEnd())
+                    out[c] = *shown;
+            }
+        }
         return rowOut(out);
     };
     if (!m_open)

@@ -19,6 +19,8 @@ struct DataGridColumn {
     QString format;
     int width = -1; // pixels; -1 sizes to the contents
     Qt::Alignment alignment = {};
+    // Stored texts shown as others: words a seat of the other language wrote, in this seat's language.
+    QHash<QString, QString> shownTexts;
 };
 
 enum class FooterKind { None, Sum, Count, Average, Min, Max };
@@ -106,6 +108,7 @@ private:
         QString format;
         int width = -1;
         Qt::Alignment alignment;
+        QHash<QString, QString> shownTexts;
     };
 
     void reload(bool recount);
