@@ -97,6 +97,7 @@ void addReportOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addWorkOrderSheetOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addPmOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addPmGenerationOperations(QVector<Operation> &ops, BenchContext &ctx);
+void addMeterGenerationOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addPurchaseOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addReportCentreOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addReceivingOperations(QVector<Operation> &ops, BenchContext &ctx);

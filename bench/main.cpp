@@ -410,6 +410,7 @@ int main(int argc, char *argv[])
         addWorkOrderSheetOperations(ops, ctx);
         addPmOperations(ops, ctx);
         addPmGenerationOperations(ops, ctx);
+        addMeterGenerationOperations(ops, ctx);
         addPurchaseOperations(ops, ctx);
         addReportCentreOperations(ops, ctx);
         addReceivingOperations(ops, ctx);

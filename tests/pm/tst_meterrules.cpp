@@ -140,6 +140,8 @@ private slots:
     void anExtraTaskServesEveryThirdPM();
     void aTimeBasedMeterIsCaughtUpOnce_data() { TestDb::engineData(); }
     void aTimeBasedMeterIsCaughtUpOnce();
+    void oneRunMovesEachMeterByItsOwnInterval_data() { TestDb::engineData(); }
+    void oneRunMovesEachMeterByItsOwnInterval();
     void twoSeatsGeneratingAtOnceMakeEachOrderOnce();
     void anOlderDatabaseGetsReadingKeys_data() { TestDb::engineData(); }
     void anOlderDatabaseGetsReadingKeys();
@@ -436,6 +438,80 @@ void TestMeterRules::aTimeBasedMeterIsCaughtUpOnce()
     QCOMPARE(TestDb::count(db, "SELECT COUNT(MeterNo) FROM PmMetersToGenerate"), 0);
     QCOMPARE(PmMeterGeneration::catchUp(db, kNow.addDays(60)), 0);
     Dialect::forDatabase(db)->pinNow(db, QDateTime());
+}
+
+// Two time-based meters due by date in one run: each meter's dates and each extra task's next use move by
+// that meter's own interval, and of two extra tasks due at the same PM the later one serves it.
+void TestMeterRules::oneRunMovesEachMeterByItsOwnInterval()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::create(engine);
+    plant(db, true); // RH1: every 30 days, 2 days to do, due since yesterday, counter 0
+    TestDb::insert(db, "pm_PMMeters",
+                   {{"MeterNo", "RH2"},
+                    {"MeterDescription", "Running hours 2"},
+                    {"AssetNo", "P1"},
+                    {"PMWOTrade", 1},
+                    {"Units", "h"},
+                    {"MeterType", "2"},
+                    {"PMType", 1},
+                    {"StartMeterReading", 0},
+                    {"IncFreq", 500},
+                    {"IncPMDue", 2500},
+                    {"LastPMreading", 2000},
+                    {"PMIncTaskNo", "T1"},
+                    {"ActCompPMReading", "Yes"},
+                    {"PMActive", -1},
+                    {"PMCounter", 4},
+                    {"TimeBased", -1},
+                    {"FreqUnits", 7},
+                    {"Frequency", 2},
+                    {"PeriodDays", 3},
+                    {"TargetStartDate", DbTime::value(kToday.addDays(-2))},
+                    {"NextDate", DbTime::value(kToday.addDays(12))}});
+    auto extra = [&](const char *meter, const char *task, int seq, int count, int days, int nextInDays) {
+        TestDb::insert(db, "pm_MultiplePMMeter",
+                       {{"MPMNo", meter},
+                        {"MTaskNo", task},
+                        {"MSeq", seq},
+                        {"MCount", count},
+                        {"MPMCounter", count},
+                        {"FreqDays", days},
+                        {"NextDate", DbTime::value(kToday.addDays(nextInDays))}});
+    };
+    extra("RH1", "T3", 3, 1, 60, -1);
+    extra("RH1", "TL", 5, 1, 120, -1);
+    extra("RH2", "T3", 2, 5, 14, -2);
+    extra("RH2", "TH", 4, 7, 42, 26);
+    Dialect::forDatabase(db)->pinNow(db, kNow);
+    const PmMeterGeneration::Result r = PmMeterGeneration::generate(db, QStringLiteral("E1"), kNow);
+    Dialect::forDatabase(db)->pinNow(db, QDateTime());
+    QCOMPARE(r.caughtUp, 2);
+    QCOMPARE(r.workOrders.size(), 2);
+
+    auto day = [&](const QString &sql) { return kToday.daysTo(DbTime::toDate(TestDb::scalar(db, sql))); };
+    const QString meter("SELECT %1 FROM pm_PMMeters WHERE MeterNo = '%2'");
+    QCOMPARE(day(meter.arg("TargetStartDate", "RH1")), 29);
+    QCOMPARE(day(meter.arg("TargetCompDate", "RH1")), 30);
+    QCOMPARE(day(meter.arg("NextDate", "RH1")), 59);
+    QCOMPARE(day(meter.arg("TargetStartDate", "RH2")), 12);
+    QCOMPARE(day(meter.arg("TargetCompDate", "RH2")), 14);
+    QCOMPARE(day(meter.arg("NextDate", "RH2")), 26);
+    QCOMPARE(TestDb::column(db, SqlStatement("SELECT TaskNo FROM base_workorders ORDER BY PMNo")),
+             (QStringList{"TL", "T3"}));
+
+    const QString extras(
+        "SELECT MTaskNo, MCount, MPMCounter, NextDate FROM pm_MultiplePMMeter ORDER BY Mpmid");
+    QStringList moved;
+    QSqlQuery q(db);
+    QVERIFY(q.exec(extras));
+    while (q.next())
+        moved << QStringLiteral("%1 %2 %3 %4")
+                     .arg(q.value(0).toString())
+                     .arg(q.value(1).toInt())
+                     .arg(q.value(2).toInt())
+                     .arg(kToday.daysTo(DbTime::toDate(q.value(3))));
+    QCOMPARE(moved, (QStringList{"T3 4 4 89", "TL 6 6 149", "T3 7 7 26", "TH 7 7 26"}));
 }
 
 void TestMeterRules::twoSeatsGeneratingAtOnceMakeEachOrderOnce()

@@ -22,7 +22,7 @@ Run admin(const QStringList &args, const QProcessEnvironment &env = QProcessEnvi
 
 const QStringList kSizes{"--locations",  "20",   "--assets",         "300", "--employees", "30",
                          "--workorders", "2000", "--schedules",      "100", "--parts",     "50",
-                         "--movements",  "3000", "--purchaseorders", "400"};
+                         "--movements",  "3000", "--purchaseorders", "400", "--meters",    "80"};
 
 qint64 count(QSqlDatabase db, const QString &sql)
 {
@@ -124,6 +124,31 @@ void checkPlant(QSqlDatabase db)
                    "(SELECT COALESCE(SUM(TotalPrice), 0) FROM po_POInv l WHERE l.PONo = o.PONo) - "
                    "(SELECT COALESCE(SUM(TotalPrice), 0) FROM po_PODirect d WHERE d.POno = o.PONo)) > 0.001"),
              0);
+    // Meters of both types with their readings; about half of the active ones wait for generation, each
+    // pending reading calling for a PM as the reading entry judges it (outside the band, at or past the
+    // due reading, or due by date); an inactive meter has none.
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM pm_PMMeters"), 80);
+    QCOMPARE(count(db, "SELECT COUNT(DISTINCT MeterType) FROM pm_PMMeters"), 2);
+    QVERIFY(count(db, "SELECT COUNT(*) FROM pm_PMMeters WHERE TimeBased = -1") > 0);
+    QVERIFY(count(db, "SELECT COUNT(*) FROM pm_Readings WHERE GenStatus = 'DONE'") > 0);
+    const qint64 pendingMeters =
+        count(db, "SELECT COUNT(DISTINCT MeterNo) FROM pm_Readings WHERE GenStatus = 'YES'");
+    const qint64 activeMeters = count(db, "SELECT COUNT(*) FROM pm_PMMeters WHERE PMActive = -1");
+    QVERIFY2(pendingMeters > activeMeters / 4 && pendingMeters < activeMeters * 3 / 4,
+             qPrintable(QStringLiteral("%1 of %2").arg(pendingMeters).arg(activeMeters)));
+    QCOMPARE(count(db,
+                   "SELECT COUNT(*) FROM pm_Readings r JOIN pm_PMMeters m ON m.MeterNo = r.MeterNo "
+                   "WHERE r.GenStatus = 'YES' AND NOT (m.PMActive = -1 AND CASE WHEN m.MeterType = '1' "
+                   "THEN r.Reading < m.Lowerlimit OR r.Reading > m.UpperLimit ELSE r.Reading >= m.IncPMDue "
+                   "OR m.TimeBased = -1 END)"),
+             0);
+    QCOMPARE(
+        count(
+            db,
+            "SELECT COUNT(*) FROM pm_Readings r JOIN pm_PMMeters m ON m.MeterNo = r.MeterNo "
+            "WHERE r.Reading > 0 AND r.MeterDescription NOT LIKE m.MeterDescription || '.(Last Reading :%'"),
+        0);
+
     // The lines were given their keys: a line added afterwards gets the next one.
     QSqlQuery add(db);
     QVERIFY2(add.exec("INSERT INTO po_PODirect (POno, DirectDesc, Qty, UnitPrice, TotalPrice) "

@@ -47,12 +47,14 @@ const char *const kUsage =
     "benchmarks. SIZES (defaults in brackets):\n"
     "  --locations N [2000]  --assets N [100000]  --employees N [5000]  --workorders N [1000000]\n"
     "  --schedules N [20000]  --parts N [20000]  --movements N [2000000]\n"
-    "  --purchaseorders N [100000]\n"
+    "  --purchaseorders N [100000]  --meters N [10000]\n"
     "  --scale F             multiplies every default (0.01 gives a plant a hundredth the size)\n"
     "Assets hang in hierarchies up to four levels under their locations; work orders span ten\n"
     "years up to today with their status history; schedules are of all five kinds, with tasks,\n"
     "task steps and extra tasks; purchase orders span the same years in every state, with lines of\n"
-    "both kinds and their receipts. The same --seed (default 1) gives the same plant.\n"
+    "both kinds and their receipts; meters of both types on a tenth of the assets with a year of\n"
+    "readings, about half of them with a pending reading for meter generation. The same --seed\n"
+    "(default 1) gives the same plant.\n"
     "The administrator password is the first line of --admin-password-file or of standard input.\n"
     "The PostgreSQL database must be empty; its password comes from PGPASSWORD or --password-file.\n"
     "One whose making never finished (a generate-plant or create-db that was stopped) is refused;\n"
@@ -73,6 +75,7 @@ struct PlantSize {
     qint64 parts = 20000;
     qint64 movements = 2000000;
     qint64 purchaseOrders = 100000;
+    qint64 meters = 10000;
 };
 
 // ------------------------------------------------------------------------------------------ writing
@@ -502,6 +505,32 @@ const PartFamily kPartFamilies[] = {{"BRG", "Ball bearing", "EA", 4, 60},
 const char *const kAdjustComments[] = {"Stock count difference", "Found in workshop", "Damaged in store",
                                        "Expired", "Correction of a booking"};
 
+// Meters: incremental ones count up (units a day, the choice of increments between PMs); threshold ones
+// are read against a band.
+struct CountingMeter {
+    const char *what, *units;
+    double perDayLow, perDayHigh;
+    double increments[3];
+};
+const CountingMeter kCountingMeters[] = {{"Running hours", "h", 6, 24, {250, 500, 1000}},
+                                         {"Operating hours", "h", 4, 16, {500, 1000, 2000}},
+                                         {"Kilometres", "km", 40, 300, {5000, 10000, 15000}},
+                                         {"Cycles", "cycles", 400, 5000, {50000, 100000, 200000}}};
+struct BandMeter {
+    const char *what, *units;
+    double low, high;
+};
+const BandMeter kBandMeters[] = {{"Discharge pressure", "bar", 2, 8},
+                                 {"Bearing temperature",
+                                  "\xc2\xb0"
+                                  "C",
+                                  20, 80},
+                                 {"Vibration velocity", "mm/s", 0.5, 7.1},
+                                 {"Oil pressure", "bar", 1.5, 4.5},
+                                 {"Motor current", "A", 10, 60}};
+// Time-based meters: days per unit and units between PMs.
+const int kMeterIntervals[][2] = {{7, 2}, {7, 4}, {28, 1}, {28, 3}, {28, 6}, {1, 90}};
+
 // Sequential statements of the load share one clock for the progress lines.
 class Progress
 {
@@ -528,8 +557,8 @@ class Plant
 {
 public:
     Plant(QSqlDatabase db, const PlantSize &size, quint64 seed)
-        : m_db(db), m_size(size), m_rnd(seed), m_today(QDate::currentDate()),
-          m_cal(m_today.addDays(-kSpanDays), kSpanDays)
+        : m_db(db), m_size(size), m_rnd(seed), m_meterRnd(seed * 7919 + 104729),
+          m_today(QDate::currentDate()), m_cal(m_today.addDays(-kSpanDays), kSpanDays)
     {
     }
 
@@ -545,6 +574,7 @@ public:
         workOrders();
         movements();
         purchaseOrders();
+        meters();
     }
 
 private:
@@ -1482,9 +1512,225 @@ private:
         m_progress.end(rows);
     }
 
+    // Meters on about a tenth of the assets: threshold meters read against a band and incremental ones
+    // counting up, actual and scheduled PM, a third of the incremental ones also time based, a few
+    // inactive. Each has its PM task (a threshold meter one below and one above the band), readings
+    // every one to four weeks over the last months (the PMs they called for done) and, on about half of
+    // the active meters, a pending reading that meter generation turns into an order. Some time-based
+    // meters are due by date (a few with no reading yet: the generation's catch-up adds it), a few
+    // threshold meters hold two pending readings (above the band, then below it), and some incremental
+    // meters have extra tasks. Actual-PM meters had their last order completed.
+    void meters()
+    {
+        m_progress.begin("meters");
+        const qint64 count = m_size.meters;
+        if (count == 0 || m_assets.isEmpty() || m_tasks.isEmpty()) {
+            m_progress.end(0);
+            return;
+        }
+        Random &rnd = m_meterRnd;
+        const int width = widthFor(count, 5);
+        Bulk meters(m_db, "pm_PMMeters",
+                    {"MeterNo",           "MeterDescription", "AssetNo",          "LocationNo",
+                     "MeterType",         "Lowerlimit",       "UpperLimit",       "LastPMreading",
+                     "PMLowTaskNo",       "PMUppTaskNo",      "PMIncTaskNo",      "Units",
+                     "StartMeterReading", "IncFreq",          "IncPMDue",         "PeriodDays",
+                     "FreqUnits",         "Frequency",        "StartDate",        "TargetStartDate",
+                     "TargetCompDate",    "NextDate",         "PMCounter",        "PMActive",
+                     "PMWOTrade",         "TimeBased",        "ActCompPMReading", "PMType"});
+        Bulk readings(m_db, "pm_Readings",
+                      {"MeterNo", "MeterDescription", "Reading", "LastReading", "LastPMDue", "PMActive",
+                       "Date", "Enterdate", "GenStatus", "GenDate"});
+        Bulk extras(
+            m_db, "pm_MultiplePMMeter",
+            {"MPMNo", "MTaskNo", "MSeq", "MCount", "MPMCounter", "MDescription", "FreqDays", "NextDate"});
+        readings.after(meters);
+        extras.after(meters);
+        const QVariant noNumber(QMetaType::fromType<double>());
+        const QVariant noInt(QMetaType::fromType<int>());
+        const QString yes = QStringLiteral("YES"), no = QStringLiteral("NO"), done = QStringLiteral("DONE");
+        auto rounded = [](double v, double step) { return std::round(v / step) * step; };
+        auto otherTask = [&](qint64 task) {
+            return m_tasks.size() > 1 ? (task + 1 + rnd.below(m_tasks.size() - 1)) % m_tasks.size() : task;
+        };
+        for (qint64 i = 0; i < count; ++i) {
+            const QString meterNo = numbered("MT-", i + 1, width);
+            const qint64 asset = rnd.below(m_assets.size());
+            const bool threshold = rnd.chance(0.3);
+            const bool active = rnd.chance(0.95);
+            const bool pending = active && rnd.chance(0.5);
+            const qint64 task = rnd.below(m_tasks.size());
+            const double r = rnd.real(0, 1);
+            const int every = r < 0.6 ? 7 : r < 0.85 ? 14 : 30;
+            const int n = int(qMax<qint64>(2, rnd.between(90, 540) / every));
+            const qint64 lastDay = today() - 1 - rnd.below(every); // read up to yesterday
+            const QVariant activeFlag = active ? -1 : 0;
+            QString description, units;
+            auto reading = [&](int k, double value, double lastReading, double due, const QString &status) {
+                const qint64 day = lastDay - qint64(n - 1 - k) * every;
+                readings.add({meterNo,
+                              description + QStringLiteral(".(Last Reading :") +
+                                  QString::number(value, 'g', 15) + QLatin1Char(' ') + units,
+                              value, lastReading, due, activeFlag,
+                              m_cal.at(day, int(rnd.between(7 * 60, 17 * 60))), m_cal.at(day), status,
+                              status == done ? m_cal.at(qMin(day + rnd.between(0, 2), today())) : kNoText});
+            };
+            int counter = 0;
+            if (threshold) {
+                const BandMeter &kind = rnd.pick(kBandMeters);
+                description =
+                    QStringLiteral("%1, %2").arg(QString::fromLatin1(kind.what), m_assets.at(asset));
+                units = QString::fromUtf8(kind.units);
+                const double band = kind.high - kind.low;
+                const double step = band < 10 ? 0.01 : 0.1;
+                auto inside = [&] { return rounded(kind.low + band * rnd.real(0.1, 0.9), step); };
+                auto above = [&] { return rounded(kind.high + band * rnd.real(0.05, 0.3), step); };
+                auto below = [&] { return rounded(kind.low * rnd.real(0.3, 0.9), step); };
+                // Two pending readings: a high one, then a lower one outside the band too.
+                const bool twoPending = pending && rnd.chance(0.1);
+                double last = inside();
+                for (int k = 0; k < n; ++k) {
+                    const bool latest = k == n - 1, beforeLatest = k == n - 2;
+                    double value;
+                    QString status = no;
+                    if (latest && pending) {
+                        value = twoPending || rnd.chance(0.4) ? below() : above();
+                        status = yes;
+                    } else if (beforeLatest && twoPending) {
+                        value = above();
+                        status = yes;
+                    } else if (!latest && active && rnd.chance(0.04)) {
+                        value = rnd.chance(0.5) ? below() : above();
+                        status = done;
+                        ++counter;
+                    } else {
+                        value = inside();
+                    }
+                    reading(k, value, last, 0, status);
+                    last = value;
+                }
+                const qint64 other = otherTask(task);
+                meters.add({meterNo,
+                            description,
+                            m_assets.at(asset),
+                            m_locations.at(m_assetLocation.at(asset)),
+                            QStringLiteral("1"),
+                            kind.low,
+                            kind.high,
+                            last,
+                            m_tasks.at(task),
+                            m_tasks.at(other),
+                            kNoText,
+                            units,
+                            0.0,
+                            0.0,
+                            0.0,
+                            noInt,
+                            noInt,
+                            noInt,
+                            kNoText,
+                            kNoText,
+                            kNoText,
+                            kNoText,
+                            counter,
+                            activeFlag,
+                            int(rnd.between(1, 6)),
+                            0,
+                            QStringLiteral("Yes"),
+                            1});
+                continue;
+            }
+
+            const CountingMeter &kind = rnd.pick(kCountingMeters);
+            description = QStringLiteral("%1, %2").arg(QString::fromLatin1(kind.what), m_assets.at(asset));
+            units = QString::fromLatin1(kind.units);
+            const double increment = kind.increments[rnd.below(3)];
+            const double perDay = rnd.real(kind.perDayLow, kind.perDayHigh);
+            const bool scheduled = rnd.chance(0.4);
+            const bool timeBased = rnd.chance(0.3);
+            // A time-based meter pending by date (half of the pending ones) or due with no reading yet.
+            const bool byDate = timeBased && pending && rnd.chance(0.5);
+            const bool caughtUpLater = timeBased && active && !pending && rnd.chance(0.06);
+            const double start = rounded(increment * rnd.real(0.1, 5), 1);
+            double lastPM = start, due = start + increment, value = start;
+            for (int k = 0; k < n; ++k) {
+                const bool latest = k == n - 1;
+                const double previous = value;
+                value = rounded(value + perDay * every * rnd.real(0.7, 1.3), 0.1);
+                QString status = no;
+                if (latest && pending) {
+                    if (!byDate && value < due)
+                        value = rounded(due + perDay * rnd.real(0, every), 0.1);
+                    status = yes;
+                } else if (latest) {
+                    if (value >= due) // stays short of its next PM
+                        value = rounded(previous + (due - previous) / 2, 0.1);
+                } else if (active && value >= due) {
+                    status = done;
+                }
+                reading(k, value, lastPM, due, status);
+                if (status == done) {
+                    lastPM = value;
+                    due = value + increment;
+                    ++counter;
+                }
+            }
+            const auto &interval = kMeterIntervals[rnd.below(qint64(std::size(kMeterIntervals)))];
+            const int days = interval[0] * interval[1];
+            const int period = int(rnd.between(1, qMin(7, days)));
+            const qint64 targetStart =
+                byDate || caughtUpLater ? today() - rnd.between(0, 14) : today() + rnd.between(1, days);
+            meters.add({meterNo,
+                        description,
+                        m_assets.at(asset),
+                        m_locations.at(m_assetLocation.at(asset)),
+                        QStringLiteral("2"),
+                        0.0,
+                        0.0,
+                        lastPM,
+                        kNoText,
+                        kNoText,
+                        m_tasks.at(task),
+                        units,
+                        start,
+                        increment,
+                        due,
+                        timeBased ? QVariant(period) : noInt,
+                        timeBased ? QVariant(interval[0]) : noInt,
+                        timeBased ? QVariant(interval[1]) : noInt,
+                        timeBased ? m_cal.at(targetStart - days) : kNoText,
+                        timeBased ? m_cal.at(targetStart) : kNoText,
+                        timeBased ? m_cal.at(targetStart + period - 1) : kNoText,
+                        timeBased ? m_cal.at(targetStart + days) : kNoText,
+                        counter,
+                        activeFlag,
+                        int(rnd.between(1, 6)),
+                        timeBased ? -1 : 0,
+                        scheduled ? QStringLiteral("No") : QStringLiteral("Yes"),
+                        scheduled ? 2 : 1});
+            // Extra tasks: every MSeq-th PM uses another task, next at the meter's PM number MCount.
+            if (m_tasks.size() > 1 && rnd.chance(0.1)) {
+                int seq = 1;
+                for (int e = 0, extrasOfMeter = int(rnd.between(1, 2)); e < extrasOfMeter; ++e) {
+                    seq += int(rnd.between(1, 3));
+                    const qint64 extraTask = otherTask(task);
+                    const int next = counter + int(rnd.between(1, seq));
+                    extras.add(
+                        {meterNo, m_tasks.at(extraTask), seq, next, next,
+                         QStringLiteral("Every %1th PM: %2").arg(seq).arg(m_taskNames.at(extraTask)),
+                         timeBased ? (seq - 1) * days : 0,
+                         timeBased ? m_cal.at(targetStart + qint64(next - counter - 1) * days) : kNoText});
+                }
+            }
+        }
+        meters.flush();
+        m_progress.end(meters.written() + readings.written() + extras.written());
+    }
+
     QSqlDatabase m_db;
     PlantSize m_size;
     Random m_rnd;
+    Random m_meterRnd; // the meters draw on their own, so the rest of the plant is as it was without them
     QDate m_today;
     Calendar m_cal;
     Progress m_progress;
@@ -1550,10 +1796,10 @@ Options parse(const QStringList &args)
     Options o;
     QMap<QString, QString> values;
     QStringList positional;
-    static const QStringList sizes{QStringLiteral("--locations"), QStringLiteral("--assets"),
-                                   QStringLiteral("--employees"), QStringLiteral("--workorders"),
-                                   QStringLiteral("--schedules"), QStringLiteral("--parts"),
-                                   QStringLiteral("--movements"), QStringLiteral("--purchaseorders")};
+    static const QStringList sizes{
+        QStringLiteral("--locations"),  QStringLiteral("--assets"),         QStringLiteral("--employees"),
+        QStringLiteral("--workorders"), QStringLiteral("--schedules"),      QStringLiteral("--parts"),
+        QStringLiteral("--movements"),  QStringLiteral("--purchaseorders"), QStringLiteral("--meters")};
     static const QStringList others{
         QStringLiteral("--scale"),         QStringLiteral("--seed"),
         QStringLiteral("--host"),          QStringLiteral("--port"),
@@ -1585,12 +1831,14 @@ Options parse(const QStringList &args)
         const double scale = values.value(QStringLiteral("--scale")).toDouble(&ok);
         if (!ok || scale <= 0)
             throw UsageError{QStringLiteral("--scale needs a positive number")};
-        for (qint64 *n : {&o.size.locations, &o.size.assets, &o.size.employees, &o.size.workorders,
-                          &o.size.schedules, &o.size.parts, &o.size.movements, &o.size.purchaseOrders})
+        for (qint64 *n :
+             {&o.size.locations, &o.size.assets, &o.size.employees, &o.size.workorders, &o.size.schedules,
+              &o.size.parts, &o.size.movements, &o.size.purchaseOrders, &o.size.meters})
             *n = qMax<qint64>(1, qint64(std::llround(double(*n) * scale)));
     }
-    qint64 *targets[] = {&o.size.locations, &o.size.assets, &o.size.employees, &o.size.workorders,
-                         &o.size.schedules, &o.size.parts,  &o.size.movements, &o.size.purchaseOrders};
+    qint64 *targets[] = {&o.size.locations,  &o.size.assets,         &o.size.employees,
+                         &o.size.workorders, &o.size.schedules,      &o.size.parts,
+                         &o.size.movements,  &o.size.purchaseOrders, &o.size.meters};
     for (int s = 0; s < sizes.size(); ++s)
         if (values.contains(sizes.at(s)))
             *targets[s] = count(sizes.at(s), values.value(sizes.at(s)));
@@ -1848,12 +2096,14 @@ int generatePlant(const QStringList &args)
         const PlantSize &n = o.size;
         std::printf(
             "Generating a plant in %s: %lld locations, %lld assets, %lld employees, %lld work orders, "
-            "%lld schedules, %lld parts, %lld stock movements, %lld purchase orders (seed %llu).\n",
+            "%lld schedules, %lld parts, %lld stock movements, %lld purchase orders, %lld meters "
+            "(seed %llu).\n",
             qUtf8Printable(o.connection.describe()), static_cast<long long>(n.locations),
             static_cast<long long>(n.assets), static_cast<long long>(n.employees),
             static_cast<long long>(n.workorders), static_cast<long long>(n.schedules),
             static_cast<long long>(n.parts), static_cast<long long>(n.movements),
-            static_cast<long long>(n.purchaseOrders), static_cast<unsigned long long>(o.seed));
+            static_cast<long long>(n.purchaseOrders), static_cast<long long>(n.meters),
+            static_cast<unsigned long long>(o.seed));
         std::fflush(stdout);
         QElapsedTimer t;
         t.start();

@@ -2,15 +2,16 @@
 
 #include "data/DbError.h"
 #include "data/DbTime.h"
+#include "data/Dialect.h"
 #include "data/Numbering.h"
 #include "data/SqlExec.h"
 #include "data/TransactionGuard.h"
+#include "pm/rules/PMBatchInsert.h"
 #include "work/rules/WorkOrderRules.h"
 
 #include <QHash>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <QSqlQuery>
+#include <memory>
 
 namespace PmMeterGeneration
 {
@@ -113,12 +114,14 @@ Pending loadPending(QSqlDatabase db, bool listed)
     if (p.rows.isEmpty())
         return p;
 
+    // The extra tasks of the meters read above.
     QSqlQuery e = execStatement(
         db, SqlStatement(
-                "SELECT x.Mpmid, x.MPMNo, x.MTaskNo, x.MSeq, x.MCount, x.NextDate FROM pm_MultiplePMMeter x "
-                "WHERE x.MPMNo IN (SELECT r.MeterNo FROM pm_Readings r WHERE r.GenStatus = 'YES' "
-                "UNION SELECT g.MeterNo FROM pm_PMGenerateMeter g) "
-                "ORDER BY x.Mpmid"));
+                QStringLiteral("SELECT x.Mpmid, x.MPMNo, x.MTaskNo, x.MSeq, x.MCount, x.NextDate "
+                               "FROM pm_MultiplePMMeter x WHERE x.MPMNo IN ") +
+                (listed ? QStringLiteral("(SELECT g.MeterNo FROM pm_PMGenerateMeter g)")
+                        : QStringLiteral("(SELECT r.MeterNo FROM pm_Readings r WHERE r.GenStatus = 'YES')")) +
+                QStringLiteral(" ORDER BY x.Mpmid")));
     while (e.next()) {
         const QString meterNo = e.value(1).toString();
         auto meter = p.meters.find(meterNo);
@@ -144,6 +147,75 @@ Pending loadPending(QSqlDatabase db, bool listed)
 QVariant day(const QDate &d)
 {
     return DbTime::value(d);
+}
+
+// A table of this connection alone, emptied, for rows a statement reads as one set. Its definition is
+// run unprepared: PostgreSQL prepares no DDL.
+void freshStagingTable(QSqlDatabase db, const QString &name, const QString &columns)
+{
+    QSqlQuery create(db);
+    if (!create.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns))) {
+        const DbError error(create.lastError());
+        TransactionGuard::keepFailedStatement(db, std::make_unique<QSqlQuery>(std::move(create)));
+        throw error;
+    }
+    execStatement(db, SqlStatement(QStringLiteral("DELETE FROM %1").arg(name)));
+}
+
+// The extra tasks this run uses, staged with their next use (`MSeq` PMs later, and as many intervals
+// later by date for a time-based meter). Returns whether there are any.
+bool stageUsedExtras(QSqlDatabase db, const Pending &p)
+{
+    const auto dialect = Dialect::forDatabase(db);
+    freshStagingTable(db, QStringLiteral("karv_meter_extra_used"),
+                      QStringLiteral("Mpmid %1 PRIMARY KEY, MPMNo %2, MTaskNo %2, MCount %1, NextDate %3")
+                          .arg(dialect->columnType(ColumnType::Integer),
+                               dialect->columnType(ColumnType::Text),
+                               dialect->columnType(ColumnType::DateTime)));
+    PMBatchInsert insert(db, QStringLiteral("karv_meter_extra_used"),
+                         {QStringLiteral("Mpmid"), QStringLiteral("MPMNo"), QStringLiteral("MTaskNo"),
+                          QStringLiteral("MCount"), QStringLiteral("NextDate")});
+    bool any = false;
+    for (auto it = p.extras.cbegin(); it != p.extras.cend(); ++it) {
+        const MeterState m = p.meters.value(it.key());
+        for (const ExtraTask &t : it.value()) {
+            if (!t.used)
+                continue;
+            const QDate nextDate = m.timeBased && t.nextDate.isValid()
+                                       ? t.nextDate.addDays(qlonglong(m.intervalDays) * t.seq)
+                                       : t.nextDate;
+            insert.add({t.id, it.key(), t.taskNo, t.count + t.seq, day(nextDate)});
+            any = true;
+        }
+    }
+    insert.finish();
+    return any;
+}
+
+// The time-based meters of the run with their dates moved on by one interval, staged. Returns whether
+// there are any.
+bool stageAdvancedMeters(QSqlDatabase db, const Pending &p)
+{
+    const auto dialect = Dialect::forDatabase(db);
+    freshStagingTable(
+        db, QStringLiteral("karv_meter_advanced"),
+        QStringLiteral("MeterNo %1 PRIMARY KEY, TargetStartDate %2, TargetCompDate %2, NextDate %2")
+            .arg(dialect->columnType(ColumnType::Text), dialect->columnType(ColumnType::DateTime)));
+    PMBatchInsert insert(db, QStringLiteral("karv_meter_advanced"),
+                         {QStringLiteral("MeterNo"), QStringLiteral("TargetStartDate"),
+                          QStringLiteral("TargetCompDate"), QStringLiteral("NextDate")});
+    bool any = false;
+    for (auto it = p.meters.cbegin(); it != p.meters.cend(); ++it) {
+        const MeterState &m = it.value();
+        if (!m.timeBased || !m.targetStart.isValid())
+            continue;
+        const QDate start = m.targetStart.addDays(m.intervalDays);
+        insert.add(
+            {it.key(), day(start), day(start.addDays(m.periodDays - 1)), day(start.addDays(m.intervalDays))});
+        any = true;
+    }
+    insert.finish();
+    return any;
 }
 
 } // namespace
@@ -201,42 +273,38 @@ QVector<Row> pendingRows(QSqlDatabase db)
 Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now,
                 const std::function<void(int)> &pendingTaken)
 {
-    QElapsedTimer lapT; lapT.start(); int lapN = 0;
-    auto lap = [&](int line) { std::fprintf(stderr, "LAP %d line %d %.1f ms\n", lapN++, line, lapT.nsecsElapsed() / 1e6); lapT.restart(); };
     TransactionGuard tx(db);
     tx.lockCounter(QLatin1String(kRunLock));
-    lap(__LINE__);
     Numbering::workOrders().lock(db);
-    lap(__LINE__);
     Numbering::statusHistory().lock(db);
-    lap(__LINE__);
     const QDate today = now.date();
-    lap(__LINE__);
     Result result;
-    lap(__LINE__);
     result.caughtUp = catchUp(tx, db, now);
-    lap(__LINE__);
 
     // The pending set is taken under the lock into the run's list, in one statement: a second run, here
     // or on another seat, finds these readings done; a reading entered after it keeps its "YES" for the
-    // next run.
+    // next run. The order is raised on each meter's first row in the list ("YES"), and the meters are
+    // numbered in list order from the next work-order number: ten digits, as the series writes them.
+    const qlonglong firstOrder = Numbering::workOrders().reserve(db, 1).first().toLongLong();
     execStatement(db, SqlStatement("DELETE FROM pm_PMGenerateMeter"));
-    lap(__LINE__);
     execStatement(
-        db, SqlStatement(QStringLiteral(
-                             "INSERT INTO pm_PMGenerateMeter (ReadingID, MeterNo, MeterDescription, AssetNo, "
-                             "Lowerlimit, Reading, UpperLimit, PMLowTaskNo, PMUppTaskNo, PMIncTaskNo, "
-                             "LastReading, IncPMDue, GenStatus, MeterType, Date, Units, IncFreq, "
-                             "LastPMreading, PMWOTrade) "
-                             "SELECT r.ReadingID, r.MeterNo, r.MeterDescription, m.AssetNo, m.Lowerlimit, "
-                             "r.Reading, m.UpperLimit, m.PMLowTaskNo, m.PMUppTaskNo, m.PMIncTaskNo, "
-                             "r.LastReading, m.IncPMDue, 'NO', m.MeterType, r.Date, m.Units, m.IncFreq, "
-                             "m.LastPMreading, m.PMWOTrade FROM pm_Readings r INNER JOIN pm_PMMeters m "
-                             "ON m.MeterNo = r.MeterNo WHERE r.GenStatus = 'YES' ORDER BY ") +
-                         QLatin1String(kPendingOrder)));
-    lap(__LINE__);
+        db, SqlStatement(
+                QStringLiteral(
+                    "INSERT INTO pm_PMGenerateMeter (ReadingID, MeterNo, MeterDescription, AssetNo, "
+                    "Lowerlimit, Reading, UpperLimit, PMLowTaskNo, PMUppTaskNo, PMIncTaskNo, "
+                    "LastReading, IncPMDue, GenStatus, MeterType, Date, Units, IncFreq, "
+                    "LastPMreading, PMWOTrade, PMWONo) "
+                    "SELECT r.ReadingID, r.MeterNo, r.MeterDescription, m.AssetNo, m.Lowerlimit, "
+                    "r.Reading, m.UpperLimit, m.PMLowTaskNo, m.PMUppTaskNo, m.PMIncTaskNo, "
+                    "r.LastReading, m.IncPMDue, CASE WHEN ROW_NUMBER() OVER (PARTITION BY m.MeterNo "
+                    "ORDER BY r.Date DESC, r.Reading DESC, r.ReadingID DESC) = 1 THEN 'YES' ELSE 'NO' END, "
+                    "m.MeterType, r.Date, m.Units, m.IncFreq, m.LastPMreading, m.PMWOTrade, "
+                    "SUBSTR(CAST(:base + DENSE_RANK() OVER (ORDER BY m.MeterNo) AS TEXT), 2) "
+                    "FROM pm_Readings r INNER JOIN pm_PMMeters m "
+                    "ON m.MeterNo = r.MeterNo WHERE r.GenStatus = 'YES' ORDER BY ") +
+                QLatin1String(kPendingOrder))
+                .bind(QStringLiteral(":base"), Q_INT64_C(10000000000) + firstOrder - 1));
     Pending p = loadPending(db, true);
-    lap(__LINE__);
     if (pendingTaken)
         pendingTaken(int(p.rows.size()));
     if (p.rows.isEmpty()) {
@@ -245,36 +313,21 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
     }
 
     result.workOrders = Numbering::workOrders().reserve(db, int(p.meters.size()));
-    lap(__LINE__);
     QHash<QString, QString> orderOf;
-    lap(__LINE__);
     int next = 0;
-    lap(__LINE__);
     for (Row &r : p.rows) {
         if (r.makesOrder)
             orderOf.insert(r.meterNo, result.workOrders.at(next++));
         r.workOrder = orderOf.value(r.meterNo);
     }
-    // The order is raised on each meter's first row in the list ("YES"), numbered in list order from the
-    // first number reserved: ten digits, as the series writes them.
-    execStatement(db, SqlStatement("UPDATE pm_PMGenerateMeter SET GenStatus = 'YES' WHERE ID IN "
-                                   "(SELECT MIN(ID) FROM pm_PMGenerateMeter GROUP BY MeterNo)"));
-    lap(__LINE__);
-    execStatement(db,
-                  SqlStatement("UPDATE pm_PMGenerateMeter SET PMWONo = SUBSTR(CAST(:base + k.n AS TEXT), 2) "
-                               "FROM (SELECT MeterNo AS mno, ROW_NUMBER() OVER (ORDER BY MIN(ID)) AS n "
-                               "FROM pm_PMGenerateMeter GROUP BY MeterNo) k "
-                               "WHERE pm_PMGenerateMeter.MeterNo = k.mno")
-                      .bind(QStringLiteral(":base"),
-                            Q_INT64_C(10000000000) + result.workOrders.first().toLongLong() - 1));
-    lap(__LINE__);
-    for (auto it = p.extras.cbegin(); it != p.extras.cend(); ++it)
-        for (const ExtraTask &t : it.value())
-            if (t.used)
-                execStatement(db, SqlStatement("UPDATE pm_PMGenerateMeter SET PMIncTaskNo = :task "
-                                               "WHERE MeterNo = :no AND MeterType = '2'")
-                                      .bind(QStringLiteral(":task"), t.taskNo)
-                                      .bind(QStringLiteral(":no"), it.key()));
+    // The extra task due at a meter's PM takes the place of its own task (of two, the later one).
+    const bool extrasUsed = stageUsedExtras(db, p);
+    if (extrasUsed)
+        execStatement(
+            db, SqlStatement("UPDATE pm_PMGenerateMeter SET PMIncTaskNo = x.MTaskNo "
+                             "FROM karv_meter_extra_used x WHERE x.MPMNo = pm_PMGenerateMeter.MeterNo "
+                             "AND pm_PMGenerateMeter.MeterType = '2' AND x.Mpmid = (SELECT MAX(y.Mpmid) "
+                             "FROM karv_meter_extra_used y WHERE y.MPMNo = x.MPMNo)"));
 
     // The day is bound inside a CASE so that PostgreSQL takes its type from a date column.
     execStatement(
@@ -300,7 +353,6 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
                          "FROM pm_PMGenerateMeter g INNER JOIN base_workorders w ON w.WorkorderNo = g.PMWONo "
                          "INNER JOIN pm_ChecklistAssignTo t ON t.ChecklistNo = w.TaskNo "
                          "WHERE g.GenStatus = 'YES' ORDER BY g.ID, t.EmployeeNo"));
-    lap(__LINE__);
     // The orders are new, so none has task steps yet.
     execStatement(
         db, SqlStatement("INSERT INTO pm_PMWOtaskList (CheckListNo, SqNo, TaskDesc, Remarks, WorkorderNo) "
@@ -308,7 +360,6 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
                          "FROM pm_PMGenerateMeter g INNER JOIN base_workorders w ON w.WorkorderNo = g.PMWONo "
                          "INNER JOIN pm_tasklist t ON t.CheckListNo = w.TaskNo "
                          "WHERE g.GenStatus = 'YES' ORDER BY g.ID, t.SqNo"));
-    lap(__LINE__);
     WorkOrderRules::RecordNewOrdersStatus(db, result.workOrders, WorkOrderRules::StatusNew, employeeNo,
                                           today);
 
@@ -318,55 +369,28 @@ Result generate(QSqlDatabase db, const QString &employeeNo, const QDateTime &now
                 "UPDATE pm_Readings SET GenStatus = 'DONE', GenDate = :today "
                 "WHERE GenStatus = 'YES' AND ReadingID IN (SELECT g.ReadingID FROM pm_PMGenerateMeter g)")
                 .bind(QStringLiteral(":today"), day(today)));
-    lap(__LINE__);
     // The next PM falls due an increment after the reading the order was raised on; an actual-PM meter
     // waits for this order's completion.
     execStatement(db,
-                  SqlStatement("UPDATE pm_PMMeters SET IncPMDue = (SELECT g.Reading + COALESCE(g.IncFreq, 0) "
+                  SqlStatement("UPDATE pm_PMMeters SET IncPMDue = g.Reading + COALESCE(g.IncFreq, 0), "
+                               "ActCompPMReading = 'NO', PMCounter = COALESCE(pm_PMMeters.PMCounter, 0) + 1 "
                                "FROM pm_PMGenerateMeter g WHERE g.MeterNo = pm_PMMeters.MeterNo "
-                               "AND g.GenStatus = 'YES'), ActCompPMReading = 'NO', "
-                               "PMCounter = COALESCE(PMCounter, 0) + 1 WHERE MeterNo IN "
-                               "(SELECT g.MeterNo FROM pm_PMGenerateMeter g WHERE g.GenStatus = 'YES')"));
+                               "AND g.GenStatus = 'YES'"));
 
-    // A time-based meter's dates move on by its interval; only these meters are written one by one.
-    for (auto it = p.meters.cbegin(); it != p.meters.cend(); ++it) {
-        const MeterState &m = it.value();
-        if (!m.timeBased || !m.targetStart.isValid())
-            continue;
-        const QDate start = m.targetStart.addDays(m.intervalDays);
+    // A time-based meter's dates move on by its interval.
+    if (stageAdvancedMeters(db, p))
+        execStatement(db, SqlStatement("UPDATE pm_PMMeters SET TargetStartDate = a.TargetStartDate, "
+                                       "TargetCompDate = a.TargetCompDate, NextDate = a.NextDate "
+                                       "FROM karv_meter_advanced a WHERE a.MeterNo = pm_PMMeters.MeterNo"));
+    // An extra task used by this run is next used `MSeq` PMs later.
+    if (extrasUsed)
         execStatement(db,
-                      SqlStatement("UPDATE pm_PMMeters SET TargetStartDate = :start, TargetCompDate = :comp, "
-                                   "NextDate = :next WHERE MeterNo = :no")
-                          .bind(QStringLiteral(":start"), day(start))
-                          .bind(QStringLiteral(":comp"), day(start.addDays(m.periodDays - 1)))
-                          .bind(QStringLiteral(":next"), day(start.addDays(m.intervalDays)))
-                          .bind(QStringLiteral(":no"), it.key()));
-    lap(__LINE__);
-    }
-    // An extra task used by this run is next used `MSeq` PMs later (and that many intervals later by date).
-    for (auto it = p.extras.cbegin(); it != p.extras.cend(); ++it) {
-        const MeterState m = p.meters.value(it.key());
-        for (const ExtraTask &t : it.value()) {
-            if (!t.used)
-                continue;
-            const int count = t.count + t.seq;
-            const QDate nextDate = m.timeBased && t.nextDate.isValid()
-                                       ? t.nextDate.addDays(qlonglong(m.intervalDays) * t.seq)
-                                       : t.nextDate;
-            execStatement(db,
-                          SqlStatement("UPDATE pm_MultiplePMMeter SET MCount = :count, MPMCounter = :count, "
-                                       "NextDate = :next WHERE Mpmid = :id")
-                              .bind(QStringLiteral(":count"), count)
-                              .bind(QStringLiteral(":next"), day(nextDate))
-                              .bind(QStringLiteral(":id"), t.id));
-        }
-    }
+                      SqlStatement("UPDATE pm_MultiplePMMeter SET MCount = x.MCount, MPMCounter = x.MCount, "
+                                   "NextDate = x.NextDate FROM karv_meter_extra_used x "
+                                   "WHERE x.Mpmid = pm_MultiplePMMeter.Mpmid"));
     tx.commit();
-    lap(__LINE__);
     result.rows = p.rows;
-    lap(__LINE__);
     return result;
-    lap(__LINE__);
 }
 
 } // namespace PmMeterGeneration

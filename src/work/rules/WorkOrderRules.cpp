@@ -348,23 +348,21 @@ void RecordNewOrdersStatus(QSqlDatabase db, const QStringList &workOrderNos, int
         Numbering::statusHistory().reserve(db, workOrderNos.size(), {}, yearSuffix(today));
     const QVariant day = DbTime::value(today);
     const QVariant employee = textOrNull(employeeNo);
-    // A few rows per statement: the SQLite driver matches every bound value by name, so a statement's
-    // cost grows with the square of its values.
-    constexpr int Chunk = 8;
-    for (int start = 0; start < workOrderNos.size(); start += Chunk) {
-        const int end = std::min<int>(start + Chunk, workOrderNos.size());
-        SqlStatement st("INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) VALUES ");
-        for (int i = start; i < end; ++i) {
-            const QString n = QString::number(i - start);
-            st += QStringLiteral("%1(:id%2, :wo%2, :st%2, :dt%2, :emp%2)")
-                      .arg(i == start ? QString() : QStringLiteral(", "), n);
-            st.bind(QStringLiteral(":id") + n, ids.at(i))
-                .bind(QStringLiteral(":wo") + n, workOrderNos.at(i))
-                .bind(QStringLiteral(":st") + n, status)
-                .bind(QStringLiteral(":dt") + n, day)
-                .bind(QStringLiteral(":emp") + n, employee);
-        }
-        execStatement(db, st);
+    // Rows per statement as the engine takes them best: a few on SQLite, whose driver matches every bound
+    // value, many on PostgreSQL, where each statement costs a round trip.
+    const int chunk = Dialect::forDatabase(db)->rowsPerInsert();
+    const QString row = QStringLiteral("(?, ?, ?, ?, ?)");
+    for (int start = 0; start < workOrderNos.size(); start += chunk) {
+        const int end = std::min<int>(start + chunk, workOrderNos.size());
+        QVariantList values;
+        values.reserve((end - start) * 5);
+        for (int i = start; i < end; ++i)
+            values << ids.at(i) << workOrderNos.at(i) << status << day << employee;
+        execPositional(
+            db,
+            QStringLiteral("INSERT INTO wo_WOStatusAudit (ID, WONo, WOStatus, DT, EmpNo) VALUES ") +
+                QStringList(end - start, row).join(QStringLiteral(", ")),
+            values);
     }
 }
 
