@@ -96,6 +96,7 @@ void addInventoryOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addReportOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addWorkOrderSheetOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addPmOperations(QVector<Operation> &ops, BenchContext &ctx);
+void addPmCalendarOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addPmGenerationOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addMeterGenerationOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addPurchaseOperations(QVector<Operation> &ops, BenchContext &ctx);

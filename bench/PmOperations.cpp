@@ -2,6 +2,7 @@
 #include "Bench.h"
 
 #include "data/DbTime.h"
+#include "pm/rules/PMForecast.h"
 #include "pm/rules/PMGeneration.h"
 
 namespace
@@ -34,4 +35,29 @@ void addPmOperations(QVector<Operation> &ops, BenchContext &ctx)
                bareRows(db, SqlStatement("SELECT * FROM PM_MultiplePM"));
     };
     ops << op;
+
+    // The year after the one the next run starts in: every occurrence of it is simulated, walked from the
+    // next run's start.
+    const int year = from.year() + 1;
+    Operation hours;
+    hours.name = QStringLiteral("PM man-hours of one year by week (PM Man Hours, in memory)");
+    hours.targetMs = 2000;
+    hours.sameCount = false;
+    hours.note = QStringLiteral("program: the year's PM orders summed by day and the occurrences after the "
+                                "last run worked out in memory, by week; bare: the year's PM orders with "
+                                "their task's hours summed by day, and the active schedules read whole");
+    hours.program = [db = ctx.db, year] {
+        const PmForecast::ManHours h = PmForecast::manHours(db, year);
+        return qint64(h.orders + h.simulated);
+    };
+    hours.bare = [db = ctx.db, year] {
+        return bareRows(db, SqlStatement("SELECT w.PMTarStartDate, SUM(c.EstimatedLaborHours) "
+                                         "FROM base_workorders w LEFT JOIN pm_PMChecklist c "
+                                         "ON c.ChecklistNo = w.TaskNo WHERE w.PMTarStartDate >= :from "
+                                         "AND w.PMTarStartDate < :to GROUP BY w.PMTarStartDate")
+                                .bind(QStringLiteral(":from"), DbTime::value(QDate(year, 1, 1)))
+                                .bind(QStringLiteral(":to"), DbTime::value(QDate(year + 1, 1, 1)))) +
+               bareRows(db, SqlStatement("SELECT * FROM pm_PMSchedule WHERE PMActive = -1"));
+    };
+    ops << hours;
 }

@@ -409,6 +409,7 @@ int main(int argc, char *argv[])
         addReportOperations(ops, ctx);
         addWorkOrderSheetOperations(ops, ctx);
         addPmOperations(ops, ctx);
+        addPmCalendarOperations(ops, ctx);
         addPmGenerationOperations(ops, ctx);
         addMeterGenerationOperations(ops, ctx);
         addPurchaseOperations(ops, ctx);

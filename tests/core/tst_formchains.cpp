@@ -10,11 +10,13 @@
 #include "support/TestDb.h"
 #include "widgets/grid/DataGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace
@@ -124,6 +126,18 @@ private slots:
         QFETCH(QString, engine);
         QSqlDatabase db = TestDb::createDataModule(engine, 2);
         DemoData::fill(db);
+        // The demo has meter readings due: the start-up reminder is answered "No" (it has its own test).
+        auto *answer = new QTimer(this);
+        answer->setInterval(20);
+        connect(answer, &QTimer::timeout, answer, [answer] {
+            auto *reminder = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (reminder && reminder->objectName() == QLatin1String("FrmForestPM")) {
+                reminder->reject();
+                answer->deleteLater();
+            }
+        });
+        answer->start();
+        QTimer::singleShot(10000, answer, &QObject::deleteLater);
         m_main = new TFrmMain;
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main));
@@ -294,6 +308,7 @@ const Pair reachable[] = {
     {"FrmWorkOrderList", "btnNewWorkOrder", "FrmWorkOrderMaintain"},
     {"FrmWorkOrderList", "btnViewAssigned", "FrmEmpWOList"},
     {"FrmWorkOrderList", "btnPMMaterials", "FrmPMMaterialsList"},
+    {"FrmPMMaterialsList", "btnForecast", "FrmPMForeCastReport"},
     {"FrmWorkOrderList", "btnPrintBatch", "FrmPrintWorkOrderList"},
 
     {"FrmMain", "btnAssets", "FrmAssetsList"},
@@ -320,6 +335,7 @@ const Pair reachable[] = {
      then(viewAll(), selectRow("DBGridEh1", "PMNo", "PMS-PMP102-M"))}, // with extra tasks
     {"FrmNewPMSchedule*", "btnViewSchedule", "FrmPMForesCastList"},
     {"FrmPMScheduleListByTime", "btnNewSchedule", "FrmPMScheduleType"},
+    {"FrmPMScheduleListByTime", "btnAnnual", "FrmPMScheduleReport"},
     {"FrmPMScheduleType", "btnOK", "FrmNewPMScheduleForm_Add", chooseLine("lstType", 0)},
     {"FrmPMScheduleType", "btnOK", "FrmNewPMScheduleSpecialForm_Add", chooseLine("lstType", 1)},
     {"FrmPMScheduleType", "btnOK", "FrmNewPMScheduleByMonthForm_Add", chooseLine("lstType", 2)},
@@ -327,6 +343,7 @@ const Pair reachable[] = {
     {"FrmPMTaskList", "grid:DBGridEh1", "FrmPMTaskMaintain"},
     {"FrmPMTaskList", "btnNewTask", "FrmPMTaskMaintain_Add"},
     {"FrmPreventiveMaintenance", "BitBtn5", "FrmPMGeneration"},
+    {"FrmPreventiveMaintenance", "BitBtn3", "FrmPMManHours"},
     {"FrmPreventiveMaintenance", "BitBtn4", "FrmPMMeterList"},
     {"FrmPMMeterList", "grid:DBGridEh1", "FrmPMMetersMaintain"},
     {"FrmPMMeterList", "btnNew", "FrmPMMetersMaintain_Add"},
