@@ -1,5 +1,5 @@
-#include "framework/BlankDateEdit.h"
 #include "data/DbTime.h"
+#include "framework/BlankDateEdit.h"
 #include "framework/RColComboBox.h"
 #include "framework/unt_DataModule.h"
 #include "framework/unt_ShowMessage.h"
@@ -159,6 +159,10 @@ void TestWorkOrderForm::statusHistoryOfSaveCloseAndReopen()
     {
         TFrmWorkOrderMaintain_Maintain form(nullptr, "0000000001");
         QVERIFY(!child<BlankDateEdit>(form, "dtpActDateStart")->isEnabled());
+        // Every order status is offered, a request's "converted" is not.
+        auto *statuses = child<QComboBox>(form, "cmbWorkStatus");
+        QVERIFY(statuses->findData(7) > 0);
+        QCOMPARE(statuses->findData(8), -1);
         choose(form, "cmbWorkStatus", 7);
         QVERIFY(child<BlankDateEdit>(form, "dtpActDateStart")->isEnabled());
         // The actual dates from the labour booked: first start, last end.

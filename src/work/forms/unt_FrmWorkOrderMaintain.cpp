@@ -16,10 +16,13 @@
 #include "work/rules/WorkOrderClosing.h"
 #include "work/rules/WorkOrderSave.h"
 #include "work/rules/WorkOrderScreen.h"
+#include "work/rules/WorkRequestRules.h"
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QSortFilterProxyModel>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableWidget>
@@ -217,8 +220,13 @@ void TFrmWorkOrderMaintain::bindFields()
                               dm->dictionary(QStringLiteral("ado_dict_workpriority")), 0, 1);
     DatasetBinder::of(d).bind(ui->cmbWOTrade, QStringLiteral("WOTrade"),
                               dm->dictionary(QStringLiteral("ado_dict_worktrade")), 0, 1);
-    DatasetBinder::of(d).bind(ui->cmbWorkStatus, QStringLiteral("WorkStatus"),
-                              dm->dictionary(QStringLiteral("ado_dict_workstatus")), 0, 1);
+    // A request's "converted to work order" is no status an order can take.
+    auto *orderStatuses = new QSortFilterProxyModel(this);
+    orderStatuses->setSourceModel(dm->dictionary(QStringLiteral("ado_dict_workstatus")));
+    orderStatuses->setFilterKeyColumn(0);
+    orderStatuses->setFilterRegularExpression(
+        QRegularExpression(QStringLiteral("^(?!%1$)").arg(WorkRequestRules::StatusConverted)));
+    DatasetBinder::of(d).bind(ui->cmbWorkStatus, QStringLiteral("WorkStatus"), orderStatuses, 0, 1);
     DatasetBinder::of(d).bind(ui->cmbFailureCause, QStringLiteral("FailureCauseCode"),
                               dm->dictionary(QStringLiteral("ado_dict_FailureCause")), 0, 1);
     DatasetBinder::of(d).bind(ui->cmbCustFeedback, QStringLiteral("CustFeedback"),
