@@ -696,6 +696,7 @@ void plant(QSqlDatabase db)
     DemoDataPM::fill(db);
     DemoDataRequests::fill(db);
     DemoDataPurchasing::fill(db);
+    DemoDataMasters::closedRepairCauses(db);
     tx.commit();
 }
 

@@ -158,6 +158,37 @@ void fill(QSqlDatabase db)
         QStringLiteral("UPDATE base_workorders SET TaskNo = ? WHERE WorkType = 2 AND TaskNo IS NULL "
                        "AND AssetNo = 'BLR-01'"),
         {"PM-BLR-M"});
+
+    execPositional(
+        db,
+        QStringLiteral("UPDATE base_companyinformation SET CompName = ?, CompAddr = ?, CompCity = ?, "
+                       "CompZip = ?, CompCountry = ?, CompPhone = ?"),
+        {"Riverside Paper Mill", "Mill Road 8", "Ningbo", "315000", "China", "0574-5550100"});
+    // Failure causes; closedRepairCauses gives the closed repairs theirs.
+    const char *causes[][2] = {
+        {"BRG", "Bearing wear"},        {"SEAL", "Seal or gasket failure"},  {"MISAL", "Misalignment"},
+        {"OVL", "Electrical overload"}, {"IGN", "Ignition / flame failure"}, {"WEAR", "Normal wear and tear"},
+        {"OPER", "Operating error"},
+    };
+    for (const auto &c : causes)
+        execPositional(
+            db,
+            QStringLiteral(
+                "INSERT INTO dict_failurecause (FailureCauseCode, FailureCauseDescription) VALUES (?, ?)"),
+            {c[0], c[1]});
+}
+
+void closedRepairCauses(QSqlDatabase db)
+{
+    const char *found[][2] = {
+        {"0000000001", "SEAL"}, {"0000000002", "BRG"},  {"0000000012", "IGN"},  {"0000000013", "MISAL"},
+        {"0000000014", "OVL"},  {"0000000016", "WEAR"}, {"0000000017", "SEAL"}, {"0000000023", "BRG"},
+    };
+    for (const auto &f : found)
+        execPositional(db,
+                       QStringLiteral("UPDATE base_workorders SET FailureCauseCode = ? WHERE WorkorderNo = ? "
+                                      "AND WorkStatus = 2 AND WorkType IN (1, 3)"),
+                       {f[1], f[0]});
 }
 
 } // namespace DemoDataMasters

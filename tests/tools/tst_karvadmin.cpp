@@ -256,6 +256,12 @@ void TestKarvAdmin::demoPlantIsBelievable()
                "WHERE a.WONo = w.WorkorderNo AND a.WOStatus = w.WorkStatus)")
             .toInt(),
         0);
+    // A company of its own, and the cause found on every closed repair.
+    QVERIFY(scalar(db, "SELECT CompName FROM base_companyinformation").toString() != "Your Company");
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM base_workorders WHERE WorkStatus = 2 AND WorkType IN (1, 3) "
+                        "AND FailureCauseCode IS NULL")
+                 .toInt(),
+             0);
     // Every kind of stock movement, and no part below zero.
     for (const char *table : {"wo_receive", "wo_issue", "wo_return", "wo_adjustment"})
         QVERIFY(scalar(db, QString("SELECT COUNT(*) FROM %1").arg(table)).toInt() > 0);
