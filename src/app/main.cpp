@@ -3,6 +3,7 @@
 #include "core/forms/unt_FrmMain.h"
 #include "data/DbTime.h"
 #include "framework/unt_DataModule.h"
+#include "widgets/grid/ColumnChooser.h"
 #include "widgets/report/PrintTableView.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("karv"));
     useCjkScreenFont(app);
     installGridPrinting();
+    installColumnChooser();
 
     dm = new Tdm;
     dm->DataModuleCreate();

@@ -5,11 +5,14 @@
 #include "framework/unt_DataModule.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestDb.h"
+#include "widgets/grid/ColumnChooser.h"
 #include "widgets/grid/DataGrid.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -374,6 +377,18 @@ void TestDataGrid::captionsAndColumnChoiceSurviveANewOpen()
     QVERIFY(grid->isColumnHidden(1));
     QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QString("Group"));
     QCOMPARE(grid->fieldValue("Name").toString(), QString("Item 1")); // hidden fields still read
+
+    // The program's own chooser: the user unticks "Group" and confirms; the earlier choice stays.
+    p.onDialog = [](QDialog *d) {
+        d->findChild<QListWidget *>("CheckListBox1")->item(2)->setCheckState(Qt::Unchecked);
+        d->findChild<QPushButton *>("BitBtn1")->click();
+        return d->result();
+    };
+    installColumnChooser();
+    grid->chooseColumns();
+    QVERIFY(grid->isColumnHidden(1));
+    QVERIFY(grid->isColumnHidden(2));
+    QVERIFY(!grid->isColumnHidden(0));
 }
 
 void TestDataGrid::printAndChooserHooksAndOpenErrors()
