@@ -662,6 +662,14 @@ void TestMainForm::helpOpensTheManualAndLabelThreeFollowsTheSetting()
         QVERIFY(p.openedUrls.first().isLocalFile());
         QVERIFY(p.openedUrls.first().toLocalFile().endsWith(QLatin1String("docs/index.html")));
         QVERIFY(QFileInfo::exists(p.openedUrls.first().toLocalFile()));
+        QVERIFY(p.shown.isEmpty());
+        // No browser on the desktop: the box names the manual's path.
+        p.urlOpens = false;
+        form.button("SpeedButton2")->click();
+        QCOMPARE(p.shown.size(), 1);
+        QVERIFY(p.shown.first().text.endsWith(p.openedUrls.first().toLocalFile()));
+        p.urlOpens = true;
+        p.openedUrls.removeLast();
         // No setting: no link.
         form.Label3Click();
         QCOMPARE(p.openedUrls.size(), 1);

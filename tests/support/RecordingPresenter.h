@@ -27,6 +27,7 @@ public:
     QStringList fileNames;
     QStringList inputs; // answers of inputText; cancelled when empty
     QList<QUrl> openedUrls;
+    bool urlOpens = true; // false: as a desktop without a program for the address
     // Called for every child form; returns its result. Default: Rejected without showing it.
     std::function<int(QDialog *)> onDialog;
     QStringList dialogNames;
@@ -60,7 +61,7 @@ public:
     bool openUrl(const QUrl &url) override
     {
         openedUrls.append(url);
-        return true;
+        return urlOpens;
     }
     int execDialog(QDialog *dialog) override
     {

@@ -414,7 +414,12 @@ void TFrmMain::SpeedButton2Click()
                             QMessageBox::Information);
         return;
     }
-    presenter().openUrl(QUrl::fromLocalFile(path));
+    // A desktop without a browser: say where the manual is, so it can be opened by hand.
+    if (!presenter().openUrl(QUrl::fromLocalFile(path)))
+        presenter().message(this, message("MESSAGE_HELPNOBROWSER") + QStringLiteral("\n") + path,
+                            ShowMessage ? ShowMessage->MessageTitle(QStringLiteral("MESSAGE_HELPNOBROWSER"))
+                                        : QString(),
+                            QMessageBox::Information);
 }
 
 QUrl TFrmMain::webLink()
