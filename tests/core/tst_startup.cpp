@@ -293,14 +293,18 @@ void TestStartup::dialogConnectFailureKeepsDialogAndIni()
     const QByteArray before = TestFiles::readAll(iniPath());
     const QString notDb = m_dir->filePath("notes.db");
     TestFiles::write(notDb, QByteArray("plain text, no tables\n").repeated(100));
-    const QStringList attempts{m_dir->filePath("missing.db"), notDb};
-    for (const QString &path : attempts) {
+    // The box says why under its first line.
+    const std::pair<QString, QString> attempts[] = {{m_dir->filePath("missing.db"), "does not exist"},
+                                                    {notDb, "not a database"}};
+    for (const auto &[path, why] : attempts) {
         TFrmDBConnect f(dm);
         f.ScrambledPassword = QString::fromLatin1(CipherEncodeHex("pw", "48260"));
         f.edtdbpath()->setText(path);
         m_presenter->clear();
         f.findChild<QPushButton *>("btnConnect")->click();
-        QCOMPARE(m_presenter->texts(), QStringList{"DB connect error."});
+        QCOMPARE(m_presenter->texts().size(), 1);
+        QVERIFY(m_presenter->texts().first().startsWith("DB connect error.\n"));
+        QVERIFY2(m_presenter->texts().first().contains(why), qPrintable(m_presenter->texts().first()));
         QCOMPARE(m_presenter->shown.last().title, QString("Hint"));
         QCOMPARE(m_presenter->shown.last().icon, QMessageBox::Critical);
         QCOMPARE(f.result(), 0); // the dialog stays for another try
@@ -315,7 +319,8 @@ void TestStartup::dialogConnectFailureKeepsDialogAndIni()
     f.edtdbpath()->setText(good);
     m_presenter->clear();
     f.findChild<QPushButton *>("btnConnect")->click();
-    QCOMPARE(m_presenter->texts(), QStringList{"DB connect error."});
+    QCOMPARE(m_presenter->texts().size(), 1);
+    QVERIFY(m_presenter->texts().first().startsWith("DB connect error."));
     QCOMPARE(TestFiles::readAll(iniPath()), before);
 }
 
@@ -375,7 +380,8 @@ void TestStartup::dialogConnectsToServerWithoutStoringPassword()
         m_presenter->clear();
         f.findChild<QPushButton *>("btnConnect")->click();
         if (password == "certainly-wrong") {
-            QCOMPARE(m_presenter->texts(), QStringList{"DB connect error."});
+            QCOMPARE(m_presenter->texts().size(), 1);
+            QVERIFY(m_presenter->texts().first().startsWith("DB connect error.\n"));
             QCOMPARE(f.result(), 0);
             QVERIFY(!QSettings(iniPath(), QSettings::IniFormat).contains("connection/driver"));
         } else {

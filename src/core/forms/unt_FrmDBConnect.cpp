@@ -123,6 +123,7 @@ Settings::Connection TFrmDBConnect::chosenSettings() const
 void TFrmDBConnect::btnConnectClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString reason;
     try {
         m_module->closeConnection();
         const Settings::Connection s = chosenSettings();
@@ -138,12 +139,20 @@ void TFrmDBConnect::btnConnectClick()
         QApplication::restoreOverrideCursor();
         done(Connected);
         return;
-    } catch (const std::exception &) {
+    } catch (const DbError &e) {
+        reason = e.text();
+        m_module->closeConnection();
+    } catch (const std::exception &e) {
+        reason = QString::fromUtf8(e.what());
         m_module->closeConnection();
     }
     QApplication::restoreOverrideCursor();
-    presenter().message(this, QStringLiteral("DB connect error."), QString::fromLatin1(kHint),
-                        QMessageBox::Critical);
+    // Why it failed (no such file, not a database, a newer version, locked, refused by the server)
+    // under the fixed first line.
+    presenter().message(this,
+                        reason.trimmed().isEmpty() ? QStringLiteral("DB connect error.")
+                                                   : QStringLiteral("DB connect error.\n") + reason.trimmed(),
+                        QString::fromLatin1(kHint), QMessageBox::Critical);
 }
 
 void TFrmDBConnect::btnCloseClick()
