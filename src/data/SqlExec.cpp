@@ -54,3 +54,14 @@ QVariant firstValue(QSqlDatabase db, const SqlStatement &statement)
     QSqlQuery q = execStatement(db, statement);
     return q.next() ? q.value(0) : QVariant();
 }
+
+void freshStagingTable(QSqlDatabase db, const QString &name, const QString &columns)
+{
+    QSqlQuery create(db);
+    if (!create.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns))) {
+        const DbError error(create.lastError());
+        TransactionGuard::keepFailedStatement(db, std::make_unique<QSqlQuery>(std::move(create)));
+        throw error;
+    }
+    execStatement(db, SqlStatement(QStringLiteral("DELETE FROM %1").arg(name)));
+}

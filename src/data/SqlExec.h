@@ -16,3 +16,6 @@ QVariant firstValue(QSqlDatabase db, const SqlStatement &statement);
 // Runs a statement with positional "?" placeholders, the values in their order (the bulk loaders of the
 // demo plant). Throws DbError with the engine's text.
 QSqlQuery execPositional(QSqlDatabase db, const QString &sql, const QVariantList &values = {});
+// A table of this connection alone, emptied, for rows a statement then reads as one set. Its definition
+// is run unprepared: PostgreSQL prepares no DDL. Throws DbError.
+void freshStagingTable(QSqlDatabase db, const QString &name, const QString &columns);

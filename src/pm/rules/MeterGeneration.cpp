@@ -149,19 +149,6 @@ QVariant day(const QDate &d)
     return DbTime::value(d);
 }
 
-// A table of this connection alone, emptied, for rows a statement reads as one set. Its definition is
-// run unprepared: PostgreSQL prepares no DDL.
-void freshStagingTable(QSqlDatabase db, const QString &name, const QString &columns)
-{
-    QSqlQuery create(db);
-    if (!create.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns))) {
-        const DbError error(create.lastError());
-        TransactionGuard::keepFailedStatement(db, std::make_unique<QSqlQuery>(std::move(create)));
-        throw error;
-    }
-    execStatement(db, SqlStatement(QStringLiteral("DELETE FROM %1").arg(name)));
-}
-
 // The extra tasks this run uses, staged with their next use (`MSeq` PMs later, and as many intervals
 // later by date for a time-based meter). Returns whether there are any.
 bool stageUsedExtras(QSqlDatabase db, const Pending &p)

@@ -182,19 +182,6 @@ QVector<Occurrence> runPass(QSqlDatabase db, const QDate &from, const QDate &to,
     return occurrences;
 }
 
-// A table of this connection alone, emptied, for the rows a statement reads as one set. Its definition
-// is run unprepared: PostgreSQL prepares no DDL.
-void freshStagingTable(QSqlDatabase db, const QString &name, const QString &columns)
-{
-    QSqlQuery create(db);
-    if (!create.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns))) {
-        const DbError error(create.lastError());
-        TransactionGuard::keepFailedStatement(db, std::make_unique<QSqlQuery>(std::move(create)));
-        throw error;
-    }
-    execStatement(db, SqlStatement(QStringLiteral("DELETE FROM %1").arg(name)));
-}
-
 // The advanced schedules and extra tasks, staged and written back in one statement each.
 void storeAdvanced(QSqlDatabase db, const Advanced &advanced)
 {
