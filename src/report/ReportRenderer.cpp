@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -24,6 +25,10 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 // ---------------------------------------------------------------- run state and context
 
@@ -139,7 +144,69 @@ QPaintDevice *layoutDevice()
 
 } // namespace
 
-void paintReportPage(QPainter &painter, const ReportPage &page)
+struct ReportTextCache::Placed {
+    QPointF offset; // of the layout from the item's top left corner
+    QList<QGlyphRun> runs;
+};
+
+ReportTextCache::ReportTextCache() : m_placed(std::make_unique<QHash<QString, Placed>>()) {}
+
+ReportTextCache::~ReportTextCache() = default;
+
+bool ReportTextCache::draw(QPainter &painter, const ReportPageItem &item)
+{
+    // Clipped or wrapped text keeps drawText's own handling.
+    if (!(item.flags & Qt::TextDontClip) || (item.flags & Qt::TextWordWrap) ||
+        item.text.contains(QLatin1Char('\n')))
+        return false;
+    const QFont &font = item.font;
+    QString key = item.text;
+    key += QChar(0);
+    key += QString::number(font.pixelSize() * 4 + (font.bold() ? 1 : 0) + (font.italic() ? 2 : 0));
+    key += QLatin1Char(' ');
+    key += QString::number(item.flags);
+    key += QLatin1Char(' ');
+    key += QString::number(item.rect.width(), 'g', 8);
+    key += QLatin1Char(' ');
+    key += QString::number(item.rect.height(), 'g', 8);
+    auto it = m_placed->constFind(key);
+    if (it == m_placed->cend()) {
+        // Placed as drawText places one line: aligned in the box by its natural width and height.
+        QTextLayout layout(item.text, font);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            layout.endLayout();
+            return false;
+        }
+        line.setLineWidth(1e7);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        const double width = line.naturalTextWidth();
+        const double height = line.height();
+        const QSizeF box = item.rect.size();
+        double x = 0, y = 0;
+        if (item.flags & Qt::AlignRight)
+            x = box.width() - width;
+        else if (item.flags & Qt::AlignHCenter)
+            x = (box.width() - width) / 2;
+        if (item.flags & Qt::AlignBottom)
+            y = box.height() - height;
+        else if (item.flags & Qt::AlignVCenter)
+            y = (box.height() - height) / 2;
+        if (m_placed->size() > 20000) // the unique texts of a long report are not kept forever
+            m_placed->clear();
+        it = m_placed->insert(key, Placed{QPointF(x, y), layout.glyphRuns()});
+    }
+    painter.setPen(item.color);
+    const QPointF origin = item.rect.topLeft() + it->offset;
+    for (const QGlyphRun &run : it->runs)
+        painter.drawGlyphRun(origin, run);
+    return true;
+}
+
+void paintReportPage(QPainter &painter, const ReportPage &page, ReportTextCache *cache)
 {
     for (const ReportPageItem &item : page.items) {
         switch (item.kind) {
@@ -155,6 +222,8 @@ void paintReportPage(QPainter &painter, const ReportPage &page)
             break;
         }
         case ReportPageItem::Kind::Text:
+            if (cache && cache->draw(painter, item))
+                break;
             painter.setFont(item.font);
             painter.setPen(item.color);
             painter.drawText(item.rect, item.flags, item.text);
@@ -876,6 +945,21 @@ private:
     std::unordered_map<quint64, FontOf> m_fonts;
 };
 
+// The PDF engine takes two buffers of 10 MB to compress every page. By default the C library maps such
+// large blocks afresh from the system and unmaps them again when freed, so every page pays for mapping and
+// faulting in the memory, about a third of the writing time. Serve them from the heap and keep freed
+// memory for the next page instead.
+void keepPageBuffersInHeap()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest the C library accepts
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+#endif
+}
+
 // Paints pages onto a paged device as they arrive.
 class DeviceSink : public ReportPageSink
 {
@@ -883,6 +967,7 @@ public:
     DeviceSink(QPagedPaintDevice *device, double scale, int fromPage = 0, int toPage = 0)
         : m_device(device), m_scale(scale), m_from(fromPage), m_to(toPage)
     {
+        keepPageBuffersInHeap();
     }
     ~DeviceSink() override { finish(); }
 
@@ -1030,11 +1115,13 @@ private:
 
     void write()
     {
+        keepPageBuffersInHeap();
         Output out = m_open();
         QPdfWriter *writer = out.writer.get();
         QPainter painter;
         preparePdf(*writer, m_report);
         QHash<quint32, QFont> fonts;
+        ReportTextCache texts;
         bool first = true;
         for (;;) {
             Job job;
@@ -1069,7 +1156,7 @@ private:
                     it = fonts.insert(key, reportFontOfPixels(k.pixels, k.bold, k.italic));
                 job.page.items[i].font = *it;
             }
-            paintReportPage(painter, job.page);
+            paintReportPage(painter, job.page, &texts);
         }
         if (painter.isActive())
             painter.end();

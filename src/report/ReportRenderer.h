@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QHash>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -42,8 +43,27 @@ struct ReportPage {
     QVector<ReportPageItem> items;
 };
 
+// Glyphs of single-line texts placed once and drawn again from memory. Report pages repeat their captions,
+// statuses and names on every row and page, and placing glyphs is the larger part of painting a page.
+// One per painting thread: the glyphs belong to that thread's fonts.
+class ReportTextCache
+{
+public:
+    ReportTextCache();
+    ~ReportTextCache();
+    ReportTextCache(const ReportTextCache &) = delete;
+    ReportTextCache &operator=(const ReportTextCache &) = delete;
+    // Draws a text item as QPainter::drawText(rect, flags, text) would; false when the item is not one
+    // the cache takes (several lines, or clipped), and nothing was drawn.
+    bool draw(QPainter &painter, const ReportPageItem &item);
+
+private:
+    struct Placed;
+    std::unique_ptr<QHash<QString, Placed>> m_placed;
+};
+
 // Draws a page in units on a painter whose transform maps units to its device.
-void paintReportPage(QPainter &painter, const ReportPage &page);
+void paintReportPage(QPainter &painter, const ReportPage &page, ReportTextCache *cache = nullptr);
 
 // Receives pages one by one as the layout finishes them.
 class ReportPageSink

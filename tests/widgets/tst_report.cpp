@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -190,6 +191,7 @@ private slots:
     void labelsPrintInTheChosenLanguage();
     void memoColourAndVerticalCellsLayOut();
     void tallBandsContinueOnTheNextPages();
+    void repeatedTextIsDrawnWhereDrawTextPutsIt();
     void groupHeadersAndRowsAreNeverLeftAloneOrSplit();
     void sourceErrorsLeaveNoDocument_data() { TestDb::engineData(); }
     void sourceErrorsLeaveNoDocument();
@@ -449,6 +451,71 @@ void TestReport::tallBandsContinueOnTheNextPages()
         }
     }
     QVERIFY(text.contains("End of sheet"));
+}
+
+// The PDF writer draws repeated texts from placed glyphs: they must land exactly where drawText puts
+// them, in every alignment, in Chinese too, and the second drawing (from the cache) like the first.
+void TestReport::repeatedTextIsDrawnWhereDrawTextPutsIt()
+{
+    ReportPage page;
+    page.size = QSizeF(600, 400);
+    const QFont font = reportFont(9);
+    const int aligns[] = {Qt::AlignLeft | Qt::AlignTop, Qt::AlignRight | Qt::AlignVCenter,
+                          Qt::AlignHCenter | Qt::AlignBottom};
+    const QString texts[] = {QStringLiteral("Waiting for Parts"), QStringLiteral("等待备件 A-12"),
+                             QStringLiteral("1,234.50")};
+    double y = 10;
+    for (int a : aligns)
+        for (const QString &t : texts) {
+            ReportPageItem item;
+            item.rect = QRectF(20, y, 400, 40);
+            item.text = t;
+            item.font = font;
+            item.flags = a | Qt::TextDontClip;
+            item.color = Qt::black;
+            page.items << item;
+            y += 42;
+        }
+    auto draw = [&page](ReportTextCache *cache) {
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintReportPage(painter, page, cache);
+        return image;
+    };
+    const QImage direct = draw(nullptr);
+    ReportTextCache cache;
+    const QImage first = draw(&cache);
+    const QImage second = draw(&cache);
+    // The inked box of every item's strip: the same, to a device pixel.
+    for (int i = 0; i < page.items.size(); ++i) {
+        auto inked = [&](const QImage &img) {
+            QRect box;
+            const QRect strip = page.items.at(i).rect.toAlignedRect();
+            for (int yy = strip.top(); yy < strip.bottom(); ++yy)
+                for (int xx = 0; xx < img.width(); ++xx)
+                    if (qGray(img.pixel(xx, yy)) < 128)
+                        box |= QRect(xx, yy, 1, 1);
+            return box;
+        };
+        const QRect want = inked(direct);
+        QVERIFY2(!want.isEmpty(), qPrintable(page.items.at(i).text));
+        for (const QImage *img : {&first, &second}) {
+            const QRect got = inked(*img);
+            QVERIFY2(qAbs(got.left() - want.left()) <= 1 && qAbs(got.right() - want.right()) <= 1 &&
+                         qAbs(got.top() - want.top()) <= 1 && qAbs(got.bottom() - want.bottom()) <= 1,
+                     qPrintable(QStringLiteral("%1: %2,%3 %4x%5 instead of %6,%7 %8x%9")
+                                    .arg(page.items.at(i).text)
+                                    .arg(got.x())
+                                    .arg(got.y())
+                                    .arg(got.width())
+                                    .arg(got.height())
+                                    .arg(want.x())
+                                    .arg(want.y())
+                                    .arg(want.width())
+                                    .arg(want.height())));
+        }
+    }
 }
 
 void TestReport::groupHeadersAndRowsAreNeverLeftAloneOrSplit()
