@@ -365,6 +365,11 @@ void TestMainForm::governedButtonsOpenTheirFormsAndCheckTheRightAgain()
     RecordingPresenter p;
     TFrmMain form;
     form.show();
+    // Every button shows its icon at the button's one icon size, none at the style's small size.
+    for (const TFrmMain::Governed &g : TFrmMain::governed()) {
+        const QAbstractButton *b = form.button(g.control);
+        QCOMPARE(b->icon().actualSize(b->iconSize()), b->iconSize());
+    }
     bool hiddenMeanwhile = true;
     p.onDialog = [&form, &hiddenMeanwhile](QDialog *) {
         hiddenMeanwhile = hiddenMeanwhile && !form.isVisible();

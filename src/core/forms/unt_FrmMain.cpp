@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QSettings>
@@ -32,6 +33,21 @@ namespace
 QString message(const char *key)
 {
     return ShowMessage ? ShowMessage->MessageText(QLatin1String(key)) : QString();
+}
+
+// The style draws some of its icons at 16 pixels only, and an icon is never drawn larger than its
+// largest picture: those are scaled up, so every button of the main form shows its icon at one size.
+QIcon iconOfSize(const QIcon &icon, const QSize &size)
+{
+    QSize largest;
+    for (const QSize &s : icon.availableSizes())
+        if (s.width() > largest.width())
+            largest = s;
+    if (largest.isEmpty() || (largest.width() >= size.width() && largest.height() >= size.height()))
+        return icon; // scalable, or large enough
+    QIcon scaled;
+    scaled.addPixmap(icon.pixmap(largest).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return scaled;
 }
 
 } // namespace
@@ -91,7 +107,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     int i = 0;
     for (const Governed &g : governed()) {
         QAbstractButton *b = button(g.control);
-        b->setIcon(style()->standardIcon(icons[i++]));
+        b->setIcon(iconOfSize(style()->standardIcon(icons[i++]), b->iconSize()));
         const int formId = g.formId;
         connect(b, &QAbstractButton::clicked, this, [this, formId] { openGoverned(formId); });
     }
