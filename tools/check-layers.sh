@@ -33,10 +33,11 @@ allowed() {
     inventory/rules) echo "data assets/rules" ;;
     work/rules) echo "data assets/rules inventory/rules" ;;
     pm/rules) echo "data assets/rules inventory/rules work/rules" ;;
+    import) echo "data data/schema assets/rules inventory/rules work/rules people/rules pm/rules purchasing/rules" ;;
     reports) echo "data report assets/rules inventory/rules work/rules pm/rules people/rules purchasing/rules" ;;
     framework) echo "data data/schema report" ;;
     widgets) echo "data report framework" ;;
-    */forms) echo "data data/schema demo report reports framework widgets assets/rules inventory/rules work/rules pm/rules people/rules purchasing/rules" ;;
+    */forms) echo "data data/schema demo report reports import framework widgets assets/rules inventory/rules work/rules pm/rules people/rules purchasing/rules" ;;
     app) echo "*" ;;
     *) echo "?" ;;
   esac

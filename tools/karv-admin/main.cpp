@@ -1,7 +1,8 @@
 // karv-admin: create or upgrade a karv database; encode or decode the scrambled password of
-// connection.ini; raise the PM work orders of the next range; write a report. Every error is one line on
-// stderr and a non-zero exit (see the usage text).
+// connection.ini; raise the PM work orders of the next range; write a report; import records. Every error is
+// one line on stderr and a non-zero exit (see the usage text).
 #include "GeneratePlant.h"
+#include "ImportCommand.h"
 #include "PmGenerate.h"
 #include "ReportCommand.h"
 #include "data/Cipher.h"
@@ -40,6 +41,7 @@ const char *const kUsage =
     "  karv-admin generate-plant --help       a large generated plant for the benchmarks\n"
     "  karv-admin pm-generate --help          PM work orders of the next range, for a scheduled job\n"
     "  karv-admin report --help               a report of the report centre as a PDF file\n"
+    "  karv-admin import --help               records from a CSV or workbook file, all or nothing\n"
     "\n"
     "create-db makes a new database with the schema, the reference data and the administrator\n"
     "'admin'. The administrator password is the first line of --admin-password-file, or is read\n"
@@ -57,7 +59,7 @@ const char *const kUsage =
     "\n"
     "Exit status: 0 done; 1 database error; 2 usage; 3 refused (an existing database, one being\n"
     "made by another run at this moment, or an unfinished one without --force; pm-generate: see its\n"
-    "--help).\n";
+    "--help); 4 rows refused (import: see its --help).\n";
 
 // A failure with its one line for stderr.
 struct Failure {
@@ -306,6 +308,8 @@ int run(const QStringList &args)
         return generatePlant(args);
     if (args.size() > 1 && args.at(1) == QLatin1String("report"))
         return reportCommand(args);
+    if (args.size() > 1 && args.at(1) == QLatin1String("import"))
+        return importCommand(args);
     if (args.size() < 2 || args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         std::fputs(kUsage, args.size() < 2 ? stderr : stdout);
         return args.size() < 2 ? 2 : 0;

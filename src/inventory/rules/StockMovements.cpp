@@ -318,14 +318,13 @@ Outcome returnToStock(QSqlDatabase db, const Return &ret)
 
 // ---------------------------------------------------------------- adjustments
 
-Outcome adjust(QSqlDatabase db, const Adjustment &adj)
+Outcome adjust(TransactionGuard &tx, QSqlDatabase db, const Adjustment &adj)
 {
     if (!adj.authorised)
         refuse("MESSAGE_NOAHTHORISE", QStringLiteral("The user may not adjust stock."));
     checkDate(adj.date);
     if (adj.quantity.isZero())
         refuse("MESSAGE_PLEASEINPUTQUALITY", QStringLiteral("The adjustment is 0."));
-    TransactionGuard tx(db);
     const Part part = lockPart(tx, db, adj.stockNo);
     const Money after = part.balance + adj.quantity;
     if (!part.allowNegative && after < Money())
@@ -341,8 +340,21 @@ Outcome adjust(QSqlDatabase db, const Adjustment &adj)
                       .bind(QStringLiteral(":qty"), adj.quantity.toVariant())
                       .bind(QStringLiteral(":price"), part.average.toVariant())
                       .bind(QStringLiteral(":comment"), textOrNull(adj.comment)));
-    tx.commit();
     return {after, part.average};
+}
+
+Outcome adjust(QSqlDatabase db, const Adjustment &adj)
+{
+    // The checks that need no database come before the transaction opens.
+    if (!adj.authorised)
+        refuse("MESSAGE_NOAHTHORISE", QStringLiteral("The user may not adjust stock."));
+    checkDate(adj.date);
+    if (adj.quantity.isZero())
+        refuse("MESSAGE_PLEASEINPUTQUALITY", QStringLiteral("The adjustment is 0."));
+    TransactionGuard tx(db);
+    const Outcome out = adjust(tx, db, adj);
+    tx.commit();
+    return out;
 }
 
 } // namespace StockMovements

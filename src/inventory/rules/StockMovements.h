@@ -140,9 +140,11 @@ struct Adjustment {
     bool authorised = false; // the user holds the Adjustment right
 };
 
-// Operation. Writes the adjustment at the part's average price. Refused: MESSAGE_NOAHTHORISE (first),
+// Step. Writes the adjustment at the part's average price. Refused: MESSAGE_NOAHTHORISE (first),
 // MESSAGE_CHOOSESTOCK, MESSAGE_PLEASEINPUTDATE, MESSAGE_PLEASEINPUTQUALITY, and
 // MESSAGE_BALANCECANTBELOWZEROR when the balance would fall below zero and the part does not allow it.
+Outcome adjust(TransactionGuard &tx, QSqlDatabase db, const Adjustment &adjustment);
+// Operation: adjust() in a transaction of its own.
 Outcome adjust(QSqlDatabase db, const Adjustment &adjustment);
 
 } // namespace StockMovements
