@@ -101,4 +101,5 @@ void addPmGenerationOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addMeterGenerationOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addPurchaseOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addReportCentreOperations(QVector<Operation> &ops, BenchContext &ctx);
+void addStockReportOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addReceivingOperations(QVector<Operation> &ops, BenchContext &ctx);

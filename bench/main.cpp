@@ -414,6 +414,7 @@ int main(int argc, char *argv[])
         addMeterGenerationOperations(ops, ctx);
         addPurchaseOperations(ops, ctx);
         addReportCentreOperations(ops, ctx);
+        addStockReportOperations(ops, ctx);
         addReceivingOperations(ops, ctx);
         for (const Operation &op : std::as_const(ops))
             if (wanted(op))

@@ -288,6 +288,12 @@ public:
         return QStringLiteral("(substr(%1, 1, 10) || ' 00:00:00')").arg(expression);
     }
 
+    QString secondsBetween(const QString &from, const QString &to) const override
+    {
+        return QStringLiteral("CAST(ROUND((julianday(%2) - julianday(%1)) * 86400) AS INTEGER)")
+            .arg(from, to);
+    }
+
     void pinNow(QSqlDatabase &, const QDateTime &now) const override { pinnedSqliteNow() = now; }
 
     BackupResult backup(QSqlDatabase &db, const QString &targetPath, const BackupProgress &progress,
@@ -502,6 +508,13 @@ public:
     QString dayOf(const QString &expression) const override
     {
         return QStringLiteral("CAST(CAST(%1 AS DATE) AS TIMESTAMP)").arg(expression);
+    }
+
+    QString secondsBetween(const QString &from, const QString &to) const override
+    {
+        return QStringLiteral(
+                   "CAST(EXTRACT(EPOCH FROM (CAST(%2 AS TIMESTAMP) - CAST(%1 AS TIMESTAMP))) AS BIGINT)")
+            .arg(from, to);
     }
 
     void pinNow(QSqlDatabase &db, const QDateTime &now) const override

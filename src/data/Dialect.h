@@ -76,6 +76,9 @@ public:
 
     // The day part of a date-time expression, as a value comparable with DbTime::text(QDate).
     virtual QString dayOf(const QString &expression) const = 0;
+    // Whole seconds from one date-time expression to another (negative when `to` is earlier; NULL when
+    // either is NULL). Either may be a placeholder bound to a DbTime text.
+    virtual QString secondsBetween(const QString &from, const QString &to) const = 0;
 
     // Both engines also know karv_days_between(a, b): whole calendar days from the day of a to the
     // day of b (time of day ignored; NULL when either is NULL).

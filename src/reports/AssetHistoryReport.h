@@ -28,4 +28,13 @@ QString rangeText(const DayRange &range);
 std::unique_ptr<Report> build(const QString &asset, const DayRange &range,
                               const QDateTime &printTime = QDateTime());
 
+// The costs a history shows: labour and material (direct + parts) with the total summed per asset and
+// overall, or labour, direct and parts apiece with every cost summed.
+enum class Costs { LabourMaterial, LabourDirectParts };
+
+// The body of the report over rows of AssetSearch::maintenanceHistory: a group per asset (number,
+// description, parent), the orders with a running number per asset, the totals per asset and overall.
+// The caller gives the report its header and footer and captions it.
+void addBody(Report &report, Costs costs);
+
 } // namespace AssetHistoryReport

@@ -3,10 +3,20 @@
 #include "data/Company.h"
 #include "data/SqlExec.h"
 #include "report/Report.h"
+#include "reports/AnalysisWorkbook.h"
+#include "reports/AssetReports.h"
+#include "reports/LabourReports.h"
+#include "reports/ListReports.h"
+#include "reports/PMReports.h"
+#include "reports/PurchasingReports.h"
+#include "reports/StockReports.h"
 #include "reports/WorkOrderReports.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 namespace ReportCentre
 {
@@ -20,10 +30,18 @@ constexpr ReportOutput kPrinted = ReportOutput::Printed;
 constexpr ReportOutput kSheet = ReportOutput::Spreadsheet;
 
 // A report of the catalogue whose builder has not been written yet: the centre shows its panel and
-// says it is not available.
-ReportEntry later(int no, int panel, ReportOutput output = kPrinted)
+// says it is not available. Every number has a builder now; kept for the next catalogue row.
+[[maybe_unused]] ReportEntry later(int no, int panel, ReportOutput output = kPrinted)
 {
     return {no, panel, 0, 0, output, nullptr, nullptr};
+}
+
+// A spreadsheet analysis: its figures, written into a workbook with its charts.
+ReportEntry analysis(int no, int panel, int uses, int needs = 0)
+{
+    ReportEntry e{no, panel, uses, needs, kSheet, nullptr, nullptr};
+    e.workbook = Analyses::compute;
+    return e;
 }
 
 QVector<ReportEntry> makeEntries()
@@ -61,24 +79,72 @@ QVector<ReportEntry> makeEntries()
         {83, 2, dates, 0, kPrinted, statisticsRows, statistics},
     };
     // The rest of the catalogue.
-    for (int no : {1, 2, 3, 4, 5, 94, 72})
-        e << later(no, 1);
-    e << later(71, 12) << later(73, 12) << later(74, 10) << later(6, 4) << later(95, 19) << later(87, 14);
-    for (int no = 34; no <= 47; ++no)
-        e << later(no, 3);
-    e << later(66, 10) << later(67, 9);
-    for (int no : {50, 51, 52, 53, 54, 55, 56, 57, 78})
-        e << later(no, 6);
-    e << later(58, 10) << later(59, 7) << later(60, 10) << later(61, 8) << later(62, 7) << later(69, 10)
-      << later(88, 14);
-    for (int no : {77, 89, 90, 91, 92, 93})
-        e << later(no, 18);
-    for (int no : {7, 8, 9, 10, 65, 68})
-        e << later(no, 10);
-    e << later(48, 11, kSheet) << later(49, 11, kSheet) << later(75, 13, kSheet) << later(76, 13, kSheet)
-      << later(79, 14, kSheet) << later(80, 15, kSheet);
+    {
+        // Assets of a range (panel 1; 2 and 4 of one department), the history of one asset, down time.
+        using namespace AssetReports;
+        using namespace PMReports;
+        const int assets = RpAssetFrom | RpAssetTo;
+        const int department = assets | RpDepartment;
+        const int asset = RpAssetFrom;
+        e << ReportEntry{1, 1, assets, 0, kPrinted, assetRows, assetList}
+          << ReportEntry{2, 1, department, RpDepartment, kPrinted, assetRows, assetList}
+          << ReportEntry{3, 1, assets, 0, kPrinted, assetRows, assetDetails}
+          << ReportEntry{4, 1, department, RpDepartment, kPrinted, assetRows, assetDetails}
+          << ReportEntry{5, 1, asset, asset, kPrinted, historyRows, history}
+          << ReportEntry{94, 1, asset | RpDates, asset, kPrinted, historyRows, history}
+          << ReportEntry{74, 12, dates, 0, kPrinted, historyRows, history}
+          << ReportEntry{72, 1, assets, 0, kPrinted, downTimeRows, downTime}
+          << ReportEntry{71, 12, dates | assets, 0, kPrinted, downTimeRows, downTime}
+          << ReportEntry{73, 12, dates, 0, kPrinted, downTimeRows, downTime}
+          << ReportEntry{6, 4, RpLocation, RpLocation, kPrinted, AssetReports::locationRows, locationHistory}
+          << ReportEntry{95, 19, RpStatus, RpStatus, kPrinted, warrantyRows, warranty};
+        // Preventive orders by their target completion day (panel 3), by trade where the number is odd.
+        for (int no = 34; no <= 46; no += 2) {
+            const ReportLayout layout = no == 34 ? orderList : overTarget;
+            e << ReportEntry{no, 3, dates, 0, kPrinted, PMReports::orderRows, layout}
+              << ReportEntry{no + 1, 3, trade, RpTrade, kPrinted, PMReports::orderRows, layout};
+        }
+        e << ReportEntry{66, 10, 0, 0, kPrinted, taskRows, taskList}
+          << ReportEntry{67, 9, RpTask, RpTask, kPrinted, checklistRows, checklist};
+    }
+    {
+        using namespace StockReports;
+        using namespace PurchasingReports;
+        const int part = RpDates | RpPart;
+        e << ReportEntry{87, 14, dates, 0, kPrinted, LabourReports::costRows, LabourReports::costByTrade};
+        // Movements of the range (panel 6), of one part where the number is odd.
+        for (int no : {50, 52, 54, 56})
+            e << ReportEntry{no, 6, dates, 0, kPrinted, movementRows, movements}
+              << ReportEntry{no + 1, 6, part, RpPart, kPrinted, movementRows, movements};
+        e << ReportEntry{78, 6, dates, 0, kPrinted, movementRows, receiptsByOrder};
+        e << ReportEntry{58, 10, 0, 0, kPrinted, stockListRows, balanceList}
+          << ReportEntry{59, 7, RpAttrGroup, RpAttrGroup, kPrinted, stockListRows, balanceList}
+          << ReportEntry{60, 10, 0, 0, kPrinted, stockListRows, stockTakeList}
+          << ReportEntry{61, 8, RpPartLocation, RpPartLocation, kPrinted, stockListRows, stockTakeList}
+          << ReportEntry{62, 7, RpAttrGroup, RpAttrGroup, kPrinted, stockListRows, stockTakeList}
+          << ReportEntry{69, 10, 0, 0, kPrinted, proposalRows, proposal}
+          << ReportEntry{88, 14, dates, 0, kPrinted, turnoverRows, turnover};
+        // Purchase orders placed in the range (panel 18); 90 and 91 of one status.
+        e << ReportEntry{77, 18, dates, 0, kPrinted, lineRows, receiveReport}
+          << ReportEntry{89, 18, dates, 0, kPrinted, orderRows, orderList}
+          << ReportEntry{90, 18, dates | RpStatus, RpStatus, kPrinted, orderRows, orderList}
+          << ReportEntry{91, 18, dates | RpStatus, RpStatus, kPrinted, orderRows, orderList}
+          << ReportEntry{92, 18, dates, 0, kPrinted, itemRows, itemList}
+          << ReportEntry{93, 18, dates, 0, kPrinted, itemRows, itemList};
+    }
+    e << ReportEntry{7, 10, 0, 0, kPrinted, ListReports::employeeRows, ListReports::employeeDetails}
+      << ReportEntry{8, 10, 0, 0, kPrinted, ListReports::employeeRows, ListReports::employeeList}
+      << ReportEntry{9, 10, 0, 0, kPrinted, ListReports::supplierRows, ListReports::supplierDetails}
+      << ReportEntry{10, 10, 0, 0, kPrinted, ListReports::supplierRows, ListReports::supplierList}
+      << ReportEntry{65, 10, 0, 0, kPrinted, ListReports::departmentRows, ListReports::departmentList}
+      << ReportEntry{68, 10, 0, 0, kPrinted, ListReports::locationRows, ListReports::locationList};
+    // The spreadsheet analyses, by the panel whose Excel button writes them.
+    const int perAsset = RpDates | RpAssetCategory | RpLocation | RpWorkTypes;
+    e << analysis(48, 11, dates) << analysis(49, 11, dates) << analysis(75, 13, perAsset, RpWorkTypes)
+      << analysis(76, 13, perAsset, RpWorkTypes) << analysis(79, 14, RpDates | RpMeter, RpMeter)
+      << analysis(80, 15, RpDates | RpAssetCategory | RpAssetFrom | RpWorkTypes);
     for (int no : {81, 84, 85, 86})
-        e << later(no, 16, kSheet);
+        e << analysis(no, 16, dates);
     return e;
 }
 
@@ -126,6 +192,15 @@ Prepared prepare(QSqlDatabase db, const ReportParameters &p)
     // A report of one trade (part, asset) without one has nothing to show; no query runs.
     if ((e->needs & RpTrade) && p.trade.trimmed().isEmpty())
         return verdict(V::NoData, "MESSAGE_THEREARENODATACANNOTPREVIEW", RpTrade);
+    // The same for a report of one asset, location, department, task or warranty status.
+    const std::pair<int, const QString *> one[] = {
+        {RpAssetFrom, &p.assetFrom},   {RpLocation, &p.location},
+        {RpDepartment, &p.department}, {RpTask, &p.task},
+        {RpStatus, &p.status},         {RpPart, &p.part},
+        {RpAttrGroup, &p.attrGroup},   {RpPartLocation, &p.partLocation}};
+    for (const auto &[parameter, value] : one)
+        if ((e->needs & parameter) && value->trimmed().isEmpty())
+            return verdict(V::NoData, "MESSAGE_THEREARENODATACANNOTPREVIEW", parameter);
 
     const SqlStatement rows = e->rows(db, p);
     SqlStatement count(QStringLiteral("SELECT COUNT(*) FROM (") + rows.sql + QStringLiteral(") counted"));
@@ -137,6 +212,70 @@ Prepared prepare(QSqlDatabase db, const ReportParameters &p)
     ready.verdict = V::Ready;
     ready.report = e->layout(db, p, rows);
     return ready;
+}
+
+Written writeWorkbook(QSqlDatabase db, const ReportParameters &p, const QString &path)
+{
+    using W = Written::Verdict;
+    Written w;
+    const ReportEntry *e = entry(p.reportNo);
+    if (!e || !e->workbook) {
+        w.messageKey = QStringLiteral("MESSAGE_REPORTNOTAVAILABLE");
+        return w;
+    }
+    const Analyses::Outcome outcome = e->workbook(db, p);
+    switch (outcome.verdict) {
+    case Prepared::Verdict::Ready:
+        break;
+    case Prepared::Verdict::NoData:
+        w.verdict = W::NoData;
+        break;
+    case Prepared::Verdict::BadParameters:
+        w.verdict = W::BadParameters;
+        break;
+    default:
+        w.verdict = W::NotAvailable;
+        break;
+    }
+    if (outcome.verdict != Prepared::Verdict::Ready) {
+        w.messageKey = outcome.messageKey;
+        w.parameter = outcome.parameter;
+        return w;
+    }
+    w.rows = outcome.table.rows.size();
+
+    // Written beside the target under a name of its own and moved into place when complete: a failed
+    // run leaves neither a partial workbook nor a damaged old one.
+    auto failed = [&w](const QString &why) {
+        w.verdict = W::WriteFailed;
+        w.messageKey = QStringLiteral("MESSAGE_REPORTEXCELMODULEERROR");
+        w.error = why;
+        return w;
+    };
+    const QFileInfo target(path);
+    QString temporary;
+    {
+        QTemporaryFile probe(target.absolutePath() + QStringLiteral("/.karv-analysis-XXXXXX.xlsx"));
+        probe.setAutoRemove(false);
+        if (!probe.open())
+            return failed(probe.errorString());
+        temporary = probe.fileName();
+    }
+    QString error;
+    if (!AnalysisWorkbook::write(outcome.table, temporary, &error)) {
+        QFile::remove(temporary);
+        return failed(error);
+    }
+    if (target.exists() && !QFile::remove(target.absoluteFilePath())) {
+        QFile::remove(temporary);
+        return failed(QStringLiteral("cannot replace %1").arg(target.absoluteFilePath()));
+    }
+    if (!QFile::rename(temporary, target.absoluteFilePath())) {
+        QFile::remove(temporary);
+        return failed(QStringLiteral("cannot move the workbook to %1").arg(target.absoluteFilePath()));
+    }
+    w.verdict = W::Written;
+    return w;
 }
 
 QString message(QSqlDatabase db, const QString &key, int language)
@@ -158,9 +297,12 @@ QString title(QSqlDatabase db, const ReportParameters &p)
                                                              : QStringLiteral("ReportName")))
                            .bind(QStringLiteral(":no"), p.reportNo))
             .toString();
-    // Chinese runs the words together; English puts a space between them.
-    return name + (p.language == 1 ? QString() : QStringLiteral(" ")) +
-           message(db, QStringLiteral("MESSAGE_REPORT"), p.language);
+    // Chinese runs the words together; English puts a space between them. A name that already ends in
+    // the word ("Parts Turnover Report") does not get it twice.
+    const QString report = message(db, QStringLiteral("MESSAGE_REPORT"), p.language);
+    if (name.endsWith(report, Qt::CaseInsensitive))
+        return name;
+    return name + (p.language == 1 ? QString() : QStringLiteral(" ")) + report;
 }
 
 void useCaptionsOf(QSqlDatabase db, int language)

@@ -23,6 +23,9 @@ struct ReportParameters {
     QDate from, to; // whole days, both included
     QString trade;  // the trade of a by-trade report
     QString assetFrom, assetTo, location, department, part, status, employee;
+    QString task;                    // the PM task (ChecklistNo) of a task sheet
+    QString attrGroup, partLocation; // as the parts store them (AttrGroup, Location), not the list keys
+    QString assetCategory, meter;    // AssetCatCode, MeterNo of an analysis
     QStringList workTypes, trades, priorities; // ticked keys; empty: every one
     int agingDays = 0;
     int language = 2;    // 1 Chinese, 2 English
@@ -44,6 +47,11 @@ enum ReportParameter {
     RpPriorities = 0x400,
     RpAgingDays = 0x800,
     RpEmployee = 0x1000,
+    RpAttrGroup = 0x2000,
+    RpPartLocation = 0x4000,
+    RpTask = 0x8000,
+    RpAssetCategory = 0x10000,
+    RpMeter = 0x20000,
 };
 
 enum class ReportOutput { Printed, Spreadsheet };
@@ -53,6 +61,13 @@ using ReportRows = SqlStatement (*)(QSqlDatabase db, const ReportParameters &p);
 using ReportLayout = std::unique_ptr<Report> (*)(QSqlDatabase db, const ReportParameters &p,
                                                  const SqlStatement &rows);
 
+namespace Analyses
+{
+struct Outcome;
+}
+// The figures of a spreadsheet analysis, written by AnalysisWorkbook.
+using ReportWorkbook = Analyses::Outcome (*)(QSqlDatabase db, const ReportParameters &p);
+
 // One row of the dispatch table. The centre shows the panel of the catalogue's repvalue and enables the
 // pickers of `uses`; everything else is decided here, by report number.
 struct ReportEntry {
@@ -61,9 +76,10 @@ struct ReportEntry {
     int uses;
     int needs;
     ReportOutput output;
-    ReportRows rows;     // nullptr: not available yet
-    ReportLayout layout; // nullptr: not available yet
-    bool available() const { return rows && layout; }
+    ReportRows rows;                   // nullptr: not available yet
+    ReportLayout layout;               // nullptr: not available yet
+    ReportWorkbook workbook = nullptr; // a spreadsheet analysis
+    bool available() const { return (rows && layout) || workbook; }
 };
 
 namespace ReportCentre
@@ -93,6 +109,20 @@ struct Prepared {
 // Checks the parameters, counts the rows and builds the layout over them (nothing is read yet). Throws
 // DbError. Nothing is written.
 Prepared prepare(QSqlDatabase db, const ReportParameters &p);
+
+// A spreadsheet analysis written to `path` (an .xlsx workbook, written beside it and moved into place
+// when complete), or why not: the verdicts of prepare, and WriteFailed
+// (MESSAGE_REPORTEXCELMODULEERROR, `error` says why) when the file could not be written. No file is
+// left behind on any refusal. Throws DbError. Nothing is written to the database.
+struct Written {
+    enum class Verdict { Written, BadParameters, NoData, NotAvailable, WriteFailed };
+    Verdict verdict = Verdict::NotAvailable;
+    QString messageKey;
+    int parameter = 0;
+    qint64 rows = 0;
+    QString error;
+};
+Written writeWorkbook(QSqlDatabase db, const ReportParameters &p, const QString &path);
 
 // More rows than a preview should lay out in memory: the centre offers to write the PDF straight away.
 constexpr qint64 previewRowLimit = 20000;

@@ -1,3 +1,6 @@
+#include "data/DbError.h"
+#include "data/Dialect.h"
+#include "data/schema/Schema.h"
 #include "framework/unt_ShowMessage.h"
 #include "support/TestDb.h"
 
@@ -242,7 +245,7 @@ const std::map<int, int> kReportPanels = {
     {41, 3},  {42, 3},  {43, 3},  {44, 3},  {45, 3},  {46, 3},  {47, 3},  {48, 11}, {49, 11}, {50, 6},
     {51, 6},  {52, 6},  {53, 6},  {54, 6},  {55, 6},  {56, 6},  {57, 6},  {58, 10}, {59, 7},  {60, 10},
     {61, 8},  {62, 7},  {65, 10}, {66, 10}, {67, 9},  {68, 10}, {69, 10}, {71, 12}, {72, 1},  {73, 12},
-    {74, 10}, {75, 13}, {76, 13}, {77, 18}, {78, 6},  {79, 14}, {80, 15}, {81, 16}, {82, 17}, {83, 2},
+    {74, 12}, {75, 13}, {76, 13}, {77, 18}, {78, 6},  {79, 14}, {80, 15}, {81, 16}, {82, 17}, {83, 2},
     {84, 16}, {85, 16}, {86, 16}, {87, 14}, {88, 14}, {89, 18}, {90, 18}, {91, 18}, {92, 18}, {93, 18},
     {94, 1},  {95, 19},
 };
@@ -493,6 +496,16 @@ void TestMessages::reportCatalogueHoldsEveryReportWithItsPanel()
                                           "FROM ReportDB) g"))
             .toInt(),
         TestDb::scalar(db, QStringLiteral("SELECT COUNT(DISTINCT ReportDesc) FROM ReportDB")).toInt());
+    // A database of an older version gets the panel moves on opening.
+    QVERIFY(q.exec(QStringLiteral("UPDATE ReportDB SET repvalue = 10 WHERE ReportNo = 74")));
+    QVERIFY(q.exec(QStringLiteral("UPDATE karv_schema SET version = 3")));
+    try {
+        Schema::ensureCurrent(db, *Dialect::forDatabase(db));
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT repvalue FROM ReportDB WHERE ReportNo = 74")).toInt(),
+             kReportPanels.at(74));
 }
 
 QTEST_MAIN(TestMessages)

@@ -6,10 +6,12 @@
 #include "support/TestDb.h"
 #include "widgets/report/unt_FrmReportPreview.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -45,6 +47,9 @@ private slots:
     void checksComeBeforeAnyPreview();
     void previewShowsTheChosenTradesOrders_data() { TestDb::engineData(); }
     void previewShowsTheChosenTradesOrders();
+    void assetPanelsGiveWhatTheReportUses();
+    void excelButtonsWriteTheAnalysisAndOpenIt();
+    void stockAndOrderPickersSendWhatTheRowsStore();
 };
 
 void TestFrmReport::groupsFilterTheListAndAnEmptyGroupHidesTheParameters()
@@ -118,7 +123,7 @@ void TestFrmReport::checksComeBeforeAnyPreview()
     click(form, "btnPreView");
     choose(form, 75); // a spreadsheet analysis
     click(form, "btnPreView");
-    choose(form, 58); // not built yet
+    choose(form, 61); // stock take of one bin, none chosen
     click(form, "btnPreView");
     QCOMPARE(previews, 0);
     QStringList said;
@@ -126,7 +131,7 @@ void TestFrmReport::checksComeBeforeAnyPreview()
         said << s.text;
     QCOMPARE(said,
              (QStringList{msg("MESSAGE_THEREARENODATACANNOTPREVIEW"), msg("MESSAGE_BEGINDATEBIGGERNDDATE"),
-                          msg("MESSAGE_THISREPORTONLYINEXCEL"), msg("MESSAGE_REPORTNOTAVAILABLE")}));
+                          msg("MESSAGE_THISREPORTONLYINEXCEL"), msg("MESSAGE_THEREARENODATACANNOTPREVIEW")}));
 }
 
 void TestFrmReport::previewShowsTheChosenTradesOrders()
@@ -169,6 +174,95 @@ void TestFrmReport::previewShowsTheChosenTradesOrders()
     QVERIFY(!texts.contains("WO-MECH"));
     QVERIFY(texts.contains("Work Order List by Trade Report"));
     QVERIFY(texts.join('|').contains("Trade: Electrical"));
+}
+
+// Panels 1, 9 and 19 read by report number; the catalogue decides, not the engine.
+void TestFrmReport::assetPanelsGiveWhatTheReportUses()
+{
+    TestDb::createDataModule(QStringLiteral("sqlite"));
+    TFrmReport form;
+    form.show();
+    choose(form, 5); // one asset: the "to" picker and the dates stay off
+    QVERIFY(!child(form, "P1_cmbAssetTo")->isEnabled());
+    QVERIFY(!child(form, "P1_ckbDate")->isEnabled());
+    child<QLineEdit>(form, "P1_cmbAssetFrom")->setText(" CMP-01 ");
+    QCOMPARE(form.parameters().assetFrom, QStringLiteral("CMP-01"));
+    QVERIFY(!form.parameters().from.isValid());
+    choose(form, 94); // the dates count once their box is ticked
+    QVERIFY(child<QLineEdit>(form, "P1_cmbAssetFrom")->text().isEmpty());
+    QVERIFY(!form.parameters().from.isValid());
+    child<QCheckBox>(form, "P1_ckbDate")->setChecked(true);
+    child<QDateEdit>(form, "P1_dtpFrom")->setDate(QDate(2026, 1, 5));
+    QCOMPARE(form.parameters().from, QDate(2026, 1, 5));
+    choose(form, 95);
+    auto *status = child<QComboBox>(form, "UU19_cmbStatus");
+    status->setCurrentIndex(status->findData(QStringLiteral("Expired")));
+    QCOMPARE(form.parameters().status, QStringLiteral("Expired"));
+    QCOMPARE(status->currentText(), msg("MESSAGE_REPORTWARRANTYEXPIRED"));
+
+    RecordingPresenter presenter;
+    choose(form, 67); // no task chosen: nothing to preview
+    click(form, "btnPreView");
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown.first().text, msg("MESSAGE_THEREARENODATACANNOTPREVIEW"));
+}
+
+// The workbook itself is read back in tst_analyses; here the buttons, on one engine.
+void TestFrmReport::excelButtonsWriteTheAnalysisAndOpenIt()
+{
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"));
+    TestDb::insert(db, "base_workorders",
+                   {{"WorkorderNo", "WO-X"},
+                    {"DateReceived", DbTime::value(QDateTime(QDate::currentDate(), QTime(8, 0)))},
+                    {"WorkType", 3},
+                    {"WorkStatus", 1}});
+    TFrmReport form;
+    form.show();
+    RecordingPresenter presenter;
+    choose(form, 75); // MTBF without a work type ticked: refused before any statement
+    click(form, "BitBtn1");
+    choose(form, 81);
+    click(form, "Button1");
+    QStringList said;
+    for (const auto &s : presenter.shown)
+        said << s.text;
+    QCOMPARE(said, QStringList{msg("MESSAGE_ANALYSIS_NOWORKTYPETICKED")});
+    QCOMPARE(presenter.openedUrls.size(), 1);
+    const QString file = presenter.openedUrls.first().toLocalFile();
+    QVERIFY2(file.endsWith(".xlsx") && QFile::exists(file), qPrintable(file));
+    QFile::remove(file);
+}
+
+// The pickers are read the same on either engine: SQLite only.
+void TestFrmReport::stockAndOrderPickersSendWhatTheRowsStore()
+{
+    QSqlDatabase db = TestDb::createDataModule(QStringLiteral("sqlite"));
+    TestDb::insert(db, "dict_partlocation", {{"PartLocNo", "Z-99-1"}});
+    TFrmReport form;
+    form.show();
+    // Parts hold the bin's text, not the list's number.
+    choose(form, 61);
+    auto *bins = child<TRColComboBox>(form, "UU8_cmbPartLocation");
+    QVERIFY(bins->isEnabled());
+    QCOMPARE(bins->currentIndex(), -1);
+    for (int i = 0; i < bins->count(); ++i)
+        if (bins->columnText(i, 1) == QLatin1String("Z-99-1"))
+            bins->setCurrentIndex(i);
+    QCOMPARE(form.parameters().partLocation, QStringLiteral("Z-99-1"));
+
+    // The delivery statuses to choose from; the list of every order takes none.
+    choose(form, 90);
+    auto *status = child<QComboBox>(form, "UU18_cmbStatus");
+    QVERIFY(status->isEnabled());
+    QCOMPARE(status->count(), 4);
+    status->setCurrentIndex(status->findText(QStringLiteral("Partial Delivery")));
+    QCOMPARE(form.parameters().status, QStringLiteral("Partial Delivery"));
+    choose(form, 89);
+    QVERIFY(!status->isEnabled());
+    QVERIFY(form.parameters().status.isEmpty());
+    choose(form, 91);
+    QCOMPARE(child<QLabel>(form, "lblUU18_cmbStatus")->text(), msg("MESSAGE_REPORTORDERSTATUS"));
+    QVERIFY(status->findText(QStringLiteral("Not Authorised")) >= 0);
 }
 
 QTEST_MAIN(TestFrmReport)

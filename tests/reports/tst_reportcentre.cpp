@@ -172,7 +172,8 @@ void TestReportCentre::refusalsExitWithTheirStatusAndWriteNoFile_data()
                                << "YYYY-MM-DD";
     QTest::newRow("printed report as a workbook")
         << (QStringList{"11"} + range + QStringList{"--out", "x.xlsx"}) << 2 << ".pdf";
-    QTest::newRow("not available yet") << QStringList{"58"} << 2 << "not available yet";
+    QTest::newRow("a report of one part without the part")
+        << (QStringList{"53"} + range) << 2 << "needs --part";
 }
 
 // The argument checks and the exit statuses do not depend on the engine: SQLite only.
@@ -302,6 +303,15 @@ void TestReportCentre::dispatchTableCoversTheCatalogue()
     QCOMPARE(catalogue.size(), ReportCentre::entries().size());
     QList<int> family{82, 83};
     for (int no = 11; no <= 33; ++no)
+        family << no;
+    // Assets, PM orders and tasks, lists.
+    for (int no = 34; no <= 47; ++no)
+        family << no;
+    family << 1 << 2 << 3 << 4 << 5 << 6 << 71 << 72 << 73 << 74 << 94 << 95 << 66 << 67 << 7 << 8 << 9 << 10
+           << 65 << 68;
+    // Stock, purchasing and cost.
+    for (int no :
+         {50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 69, 77, 78, 87, 88, 89, 90, 91, 92, 93})
         family << no;
     for (int no : family) {
         QVERIFY2(catalogue.contains(no) && ReportCentre::entry(no)->available(),

@@ -23,18 +23,25 @@ namespace
 
 const char *const kUsage =
     "Usage:\n"
-    "  karv-admin report NO PATH [PARAMETERS] [--lang cn|en] --out FILE.pdf\n"
+    "  karv-admin report NO PATH [PARAMETERS] [--lang cn|en] --out FILE.pdf|FILE.xlsx\n"
     "  karv-admin report NO --postgres --host H --port P --database D --user U [--password-file F]\n"
-    "                    [PARAMETERS] [--lang cn|en] --out FILE.pdf\n"
+    "                    [PARAMETERS] [--lang cn|en] --out FILE.pdf|FILE.xlsx\n"
     "  karv-admin report --list [PATH | --postgres ...] [--lang cn|en]\n"
     "\n"
-    "Writes report NO of the report centre, as the Preview button shows it, to FILE. PARAMETERS are\n"
+    "Writes report NO of the report centre to FILE: a printed report as the Preview button shows it\n"
+    "(.pdf), an analysis as the Excel button writes it (.xlsx, with its charts). PARAMETERS are\n"
     "those the report's panel asks for (--list says which):\n"
     "  --from D --to D           the date range, whole days, both included (YYYY-MM-DD)\n"
     "  --trade ID                the trade of a by-trade report (WorkTradeID)\n"
     "  --work-types 1,3  --trades 1,2  --priorities 1,2   ticked keys (none: every one)\n"
     "  --aging-days N            the least age in days\n"
     "  --asset-from A --asset-to B --location L --department D --part P --status S --employee E\n"
+    "  --task T                  the PM task (ChecklistNo) of a task sheet\n"
+    "  --attr-group G --part-location L   a stock list's attribute group or bin, as the parts hold\n"
+    "                            them (AttrGroup, Location)\n"
+    "  --status S                the delivery or order status of a purchase order list, in either\n"
+    "                            language (\"Partial Delivery\", \"部分交货\")\n"
+    "  --category C --meter M    an analysis' asset category (AssetCatCode) or meter (MeterNo)\n"
     "--lang chooses the language of the report (en by default). The report date is the time it runs.\n"
     "--list prints one line per report, tab-separated: number, output (pdf or xlsx), whether this\n"
     "program makes it yet (yes or no), its parameters, and with a database its name.\n"
@@ -69,6 +76,11 @@ const Option kValueOptions[] = {
     {"--priorities", RpPriorities},
     {"--aging-days", RpAgingDays},
     {"--employee", RpEmployee},
+    {"--task", RpTask},
+    {"--attr-group", RpAttrGroup},
+    {"--part-location", RpPartLocation},
+    {"--category", RpAssetCategory},
+    {"--meter", RpMeter},
     {"--lang", 0},
     {"--out", 0},
     {"--host", 0},
@@ -275,12 +287,14 @@ int writeReport(const Command &c)
 
     const QString out = c.values.value(QStringLiteral("--out"));
     if (out.isEmpty())
-        throw Usage{QStringLiteral("report needs --out FILE.pdf")};
+        throw Usage{QStringLiteral("report needs --out FILE.pdf (an analysis: FILE.xlsx)")};
     const QString suffix = QFileInfo(out).suffix().toLower();
     if (suffix != QLatin1String("pdf") && suffix != QLatin1String("xlsx"))
         throw Usage{QStringLiteral("--out names a .pdf or .xlsx file")};
     if (e->output == ReportOutput::Printed && suffix != QLatin1String("pdf"))
         throw Usage{QStringLiteral("report %1 is printed: --out names a .pdf file").arg(no)};
+    if (e->output == ReportOutput::Spreadsheet && suffix != QLatin1String("xlsx"))
+        throw Usage{QStringLiteral("report %1 is an analysis: --out names a .xlsx file").arg(no)};
     if (!e->available())
         throw Usage{QStringLiteral("report %1 is not available yet").arg(no)};
 
@@ -295,8 +309,9 @@ int writeReport(const Command &c)
     if ((e->uses & RpDates) &&
         (!c.values.contains(QStringLiteral("--from")) || !c.values.contains(QStringLiteral("--to"))))
         throw Usage{QStringLiteral("report %1 needs --from and --to").arg(no)};
-    if ((e->needs & RpTrade) && !c.values.contains(QStringLiteral("--trade")))
-        throw Usage{QStringLiteral("report %1 needs --trade").arg(no)};
+    for (const Option &o : kValueOptions)
+        if (o.parameter && (e->needs & o.parameter) && !c.values.contains(QLatin1String(o.name)))
+            throw Usage{QStringLiteral("report %1 needs %2").arg(no).arg(QLatin1String(o.name))};
 
     ReportParameters p;
     p.reportNo = no;
@@ -315,6 +330,11 @@ int writeReport(const Command &c)
     p.part = c.values.value(QStringLiteral("--part"));
     p.status = c.values.value(QStringLiteral("--status"));
     p.employee = c.values.value(QStringLiteral("--employee"));
+    p.task = c.values.value(QStringLiteral("--task"));
+    p.attrGroup = c.values.value(QStringLiteral("--attr-group"));
+    p.partLocation = c.values.value(QStringLiteral("--part-location"));
+    p.assetCategory = c.values.value(QStringLiteral("--category"));
+    p.meter = c.values.value(QStringLiteral("--meter"));
     p.workTypes = keyList(c, "--work-types");
     p.trades = keyList(c, "--trades");
     p.priorities = keyList(c, "--priorities");
@@ -330,6 +350,25 @@ int writeReport(const Command &c)
         ~ForgetCaptions() { setReportCaptionSource({}); }
     } forgetCaptions;
     ReportCentre::loadCompany(db);
+    if (e->output == ReportOutput::Spreadsheet) {
+        using W = ReportCentre::Written::Verdict;
+        const ReportCentre::Written w = ReportCentre::writeWorkbook(db, p, out);
+        switch (w.verdict) {
+        case W::Written:
+            std::fprintf(stderr, "karv-admin: report %d: %lld rows written to %s\n", no,
+                         static_cast<long long>(w.rows), qUtf8Printable(out));
+            return 0;
+        case W::NoData:
+            refuse(ReportCentre::message(db, w.messageKey, 2));
+            return 3;
+        case W::WriteFailed:
+            refuse(QStringLiteral("cannot write %1: %2").arg(out, w.error));
+            return 1;
+        default:
+            refuse(ReportCentre::message(db, w.messageKey, 2));
+            return 2;
+        }
+    }
     ReportCentre::Prepared prepared = ReportCentre::prepare(db, p);
     using V = ReportCentre::Prepared::Verdict;
     if (prepared.verdict != V::Ready) {

@@ -162,7 +162,7 @@ SqlStatement locationEmployees(const QString &location)
         .bind(":location", location);
 }
 
-SqlStatement maintenanceHistory(const QString &asset, const DayRange &actualEnd)
+SqlStatement maintenanceHistory(const QString &asset, const DayRange &range, HistoryDay on)
 {
     // Each cost that is empty counts as zero, so one missing part does not blank the order's total.
     SqlStatement st(
@@ -171,6 +171,7 @@ SqlStatement maintenanceHistory(const QString &asset, const DayRange &actualEnd)
         "Workorders.DateReceived, "
         "Workorders.ProblemDescription, Workorders.ActDateStart, Workorders.ActDateEnd, "
         "COALESCE(Workorders.WOLaborCost, 0) AS WOLaborCost, "
+        "COALESCE(Workorders.WODICost, 0) AS WODICost, COALESCE(Workorders.WOPartCost, 0) AS WOPartCost, "
         "COALESCE(Workorders.WODICost, 0) + COALESCE(Workorders.WOPartCost, 0) AS WOMaterialCost, "
         "COALESCE(Workorders.WODICost, 0) + COALESCE(Workorders.WOLaborCost, 0) "
         "+ COALESCE(Workorders.WOPartCost, 0) AS TotalCost "
@@ -184,7 +185,9 @@ SqlStatement maintenanceHistory(const QString &asset, const DayRange &actualEnd)
         st += QStringLiteral(" AND Assets.AssetNumber = ") + p;
         st.bind(p, asset);
     }
-    st.append(dayRangeCondition(QStringLiteral("Workorders.ActDateEnd"), actualEnd));
+    st.append(dayRangeCondition(on == HistoryDay::Received ? QStringLiteral("Workorders.DateReceived")
+                                                           : QStringLiteral("Workorders.ActDateEnd"),
+                                range));
     st += QStringLiteral(" ORDER BY Assets.AssetNumber, Workorders.WorkorderNo");
     return st;
 }

@@ -62,8 +62,13 @@ SqlStatement locationWorkOrders(const QString &location);
 SqlStatement locationAssets(const QString &location);
 SqlStatement locationEmployees(const QString &location);
 
-// Closed work orders of one asset (or every asset for an empty number) whose actual end falls in the
-// range, ordered by asset: the rows of the maintenance history report.
-SqlStatement maintenanceHistory(const QString &asset, const DayRange &actualEnd);
+// The day a maintenance history's range is counted on.
+enum class HistoryDay { ActualEnd, Received };
+
+// Closed work orders of one asset (or every asset for an empty number) whose actual end (or day
+// received) falls in the range, ordered by asset: the rows of the maintenance history reports, with the
+// labour, direct, part and material (direct + part) costs and their total.
+SqlStatement maintenanceHistory(const QString &asset, const DayRange &range,
+                                HistoryDay on = HistoryDay::ActualEnd);
 
 } // namespace AssetSearch

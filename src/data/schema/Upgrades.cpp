@@ -113,6 +113,12 @@ const std::vector<Step> &steps()
              ddl(db, "DROP VIEW IF EXISTS PmMetersToGenerate");
              ddlText(db, viewStatementOf(QStringLiteral("PmMetersToGenerate")));
          }},
+        // 4: the maintenance history of every asset (report 74) takes a range of days received, so it
+        // is shown on the report centre's panel with dates.
+        {4,
+         [](QSqlDatabase &db, const Dialect &) {
+             ddl(db, "UPDATE ReportDB SET repvalue = 12 WHERE ReportNo = 74 AND repvalue = 10");
+         }},
     };
     return list;
 }

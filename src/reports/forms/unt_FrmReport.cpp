@@ -5,15 +5,19 @@
 #include "framework/FormRegistry.h"
 #include "framework/Presenter.h"
 #include "framework/RColComboBox.h"
+#include "framework/WaitCursor.h"
 #include "framework/unt_CustomFunction.h"
 #include "framework/unt_DataModule.h"
 #include "framework/unt_ShowMessage.h"
 #include "report/Report.h"
+#include "reports/PurchasingReports.h"
 #include "ui_unt_FrmReport.h"
 #include "widgets/report/unt_FrmReportPreview.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +26,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace
 {
@@ -228,10 +234,15 @@ void TFrmReport::buildPanels()
     dates(6, QStringLiteral("UU6_DateFrom"), QStringLiteral("UU6_DateTo"));
     m_optional << Optional{addEdit(p, QStringLiteral("UU6_SocketNo"), QStringLiteral("Part No:")), RpPart};
 
-    addPick(addPanel(7), QStringLiteral("UU7_cmbAttr"), QStringLiteral("Attribute Group:"),
-            SqlStatement("SELECT AttrNO, Attr FROM dict_attrgroup ORDER BY AttrNO"));
-    addPick(addPanel(8), QStringLiteral("UU8_cmbPartLocation"), QStringLiteral("Part Location:"),
-            SqlStatement("SELECT LocId, PartLocNo FROM dict_partlocation ORDER BY LocId"));
+    // Parts hold the group's and the bin's text, not these lists' numbers: the report takes the text.
+    m_optional << Optional{addPick(addPanel(7), QStringLiteral("UU7_cmbAttr"),
+                                   QStringLiteral("Attribute Group:"),
+                                   SqlStatement("SELECT AttrNO, Attr FROM dict_attrgroup ORDER BY AttrNO")),
+                           RpAttrGroup};
+    m_optional << Optional{
+        addPick(addPanel(8), QStringLiteral("UU8_cmbPartLocation"), QStringLiteral("Part Location:"),
+                SqlStatement("SELECT LocId, PartLocNo FROM dict_partlocation ORDER BY LocId")),
+        RpPartLocation};
     addPick(addPanel(9), QStringLiteral("UU9_cmbTask"), QStringLiteral("Task:"),
             SqlStatement("SELECT ChecklistNo, CheckListName FROM pm_PMChecklist ORDER BY ChecklistNo"));
     addPanel(10); // reports without parameters
@@ -291,11 +302,23 @@ void TFrmReport::buildPanels()
 
     p = addPanel(18);
     dates(18, QStringLiteral("UU18_dtpDateFrom"), QStringLiteral("UU18_dtpDateTo"));
-    addEdit(p, QStringLiteral("UU18_cmbStatus"), QStringLiteral("Delivery Status:"));
+    // The status words of the chosen list, filled when a report is chosen; a word may be typed too.
+    m_poStatus = new QComboBox(p);
+    m_poStatus->setObjectName(QStringLiteral("UU18_cmbStatus"));
+    m_poStatus->setEditable(true);
+    addRow(p, QStringLiteral("lblUU18_cmbStatus"), QStringLiteral("Delivery Status:"), m_poStatus);
 
     p = addPanel(19);
-    addEdit(p, QStringLiteral("UU19_cmbStatus"), QStringLiteral("Warranty Status:"));
+    // Cover that has run out (expiry before today) or is still in force (today or later).
+    auto *warranty = new QComboBox(p);
+    warranty->setObjectName(QStringLiteral("UU19_cmbStatus"));
+    for (const auto &[key, message] : {std::pair{"Active", "MESSAGE_REPORTWARRANTYACTIVE"},
+                                       std::pair{"Expired", "MESSAGE_REPORTWARRANTYEXPIRED"}})
+        warranty->addItem(ShowMessage ? ShowMessage->MessageText(QLatin1String(message)) : QLatin1String(key),
+                          QLatin1String(key));
+    addRow(p, QStringLiteral("lblUU19_cmbStatus"), QStringLiteral("Warranty Status:"), warranty);
     dates(19, QStringLiteral("UU19_dtpDateFrom"), QStringLiteral("UU19_dtpDateTo"));
+    m_optional << Optional{m_panels[19].from, RpDates} << Optional{m_panels[19].to, RpDates};
 
     addPick(addPanel(20), QStringLiteral("UU20_cmbEmployee"), QStringLiteral("Employee:"),
             SqlStatement("SELECT EmployeeNO, FirstName FROM base_employees ORDER BY FirstName"));
@@ -370,6 +393,21 @@ void TFrmReport::reportSelected()
     // Every report starts without a trade chosen.
     for (int n : {2, 3, 5})
         m_panels[n].trade->setCurrentIndex(-1);
+    m_poStatus->clear();
+    m_poStatus->setEnabled(e && (e->uses & RpStatus));
+    if (e && (e->uses & RpStatus) && e->panel == 18) {
+        try {
+            m_poStatus->addItems(PurchasingReports::statusChoices(dm->adocon, e->reportNo, language()));
+        } catch (const DbError &) {
+            // The words can still be typed.
+        }
+        m_poStatus->setCurrentIndex(-1);
+        // One box serves the delivery status (90) and the order status (91): its label says which.
+        if (auto *label = findChild<QLabel *>(QStringLiteral("lblUU18_cmbStatus")); label && ShowMessage)
+            label->setText(ShowMessage->MessageText(e->reportNo == 91
+                                                        ? QStringLiteral("MESSAGE_REPORTORDERSTATUS")
+                                                        : QStringLiteral("MESSAGE_REPORTDELIVERYSTATUS")));
+    }
     // The status charts exist only as spreadsheets: their panel's Excel button makes them.
     const int no = selectedReport();
     ui->btnPreView->setVisible(no != 48 && no != 49);
@@ -395,6 +433,57 @@ ReportParameters TFrmReport::parameters() const
         p.trades = TickedKeys(m_trades);
         p.priorities = TickedKeys(m_priorities);
         p.agingDays = m_agingDays->value();
+    }
+    // The asset, location and task pickers, read by name; a picker the report does not use is off.
+    auto typed = [this](const char *name) {
+        const auto *edit = findChild<QLineEdit *>(QLatin1String(name));
+        return edit && edit->isEnabled() ? edit->text().trimmed() : QString();
+    };
+    auto picked = [this](const char *name) {
+        const auto *pick = findChild<TRColComboBox *>(QLatin1String(name));
+        return pick && pick->isEnabled() ? keyOf(pick) : QString();
+    };
+    if (number == 1) {
+        p.department = picked("P1_cmbDepart");
+        p.assetFrom = typed("P1_cmbAssetFrom");
+        p.assetTo = typed("P1_cmbAssetTo");
+        // The dates count only when their box is ticked.
+        if (!findChild<QCheckBox *>(QStringLiteral("P1_ckbDate"))->isChecked())
+            p.from = p.to = QDate();
+    } else if (number == 12) {
+        p.assetFrom = typed("UU12_cmbAssetFrom");
+        p.assetTo = typed("UU12_cmbAssetTo");
+    } else if (number == 4) {
+        p.location = picked("UU4_LocationNo");
+    } else if (number == 9) {
+        p.task = picked("UU9_cmbTask");
+    } else if (number == 19) {
+        p.status = findChild<QComboBox *>(QStringLiteral("UU19_cmbStatus"))->currentData().toString();
+    } else if (number == 6) {
+        p.part = typed("UU6_SocketNo");
+    } else if (number == 7 || number == 8) {
+        // The text the parts store, from the list's second column.
+        const auto *pick = findChild<TRColComboBox *>(number == 7 ? QStringLiteral("UU7_cmbAttr")
+                                                                  : QStringLiteral("UU8_cmbPartLocation"));
+        const QString text = pick->currentIndex() < 0 ? QString() : pick->columnText(pick->currentIndex(), 1);
+        (number == 7 ? p.attrGroup : p.partLocation) = text;
+    } else if (number == 18) {
+        p.status = m_poStatus->isEnabled() ? m_poStatus->currentText().trimmed() : QString();
+    }
+    // The pickers of the spreadsheet analyses.
+    auto ticked = [this](const char *name) {
+        return TickedKeys(findChild<QListWidget *>(QLatin1String(name)));
+    };
+    if (number == 13) {
+        p.assetCategory = picked("UU13_cmbAsset");
+        p.location = picked("UU13_cmbLocation");
+        p.workTypes = ticked("UU13_ckbWorkTypeList");
+    } else if (number == 14) {
+        p.meter = picked("UU14_cmbMeter");
+    } else if (number == 15) {
+        p.assetCategory = picked("UU15_cmbAssetctgCode");
+        p.assetFrom = typed("UU15_cmbAssetCode");
+        p.workTypes = ticked("UU15_ckbWorkTypeList");
     }
     return p;
 }
@@ -448,7 +537,36 @@ void TFrmReport::excelClick()
         panel.from->setFocus();
         return;
     }
-    ShowMessage->show(this, QStringLiteral("MESSAGE_REPORTNOTAVAILABLE"), QMessageBox::Information);
+    // The workbook goes where the user's temporary files go and opens in the spreadsheet program, which
+    // saves it wherever the user wants.
+    const ReportParameters p = parameters();
+    const QString path =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+            .filePath(QStringLiteral("karv-%1-%2.xlsx")
+                          .arg(p.reportNo)
+                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+    using W = ReportCentre::Written::Verdict;
+    ReportCentre::Written written;
+    try {
+        WaitCursor wait;
+        written = ReportCentre::writeWorkbook(dm->adocon, p, path);
+    } catch (const DbError &e) {
+        presenter().message(this, e.text(), ShowMessage->MessageText(QStringLiteral("MESSAGE_HINT")),
+                            QMessageBox::Critical);
+        return;
+    }
+    if (written.verdict == W::Written) {
+        presenter().openUrl(QUrl::fromLocalFile(path));
+        return;
+    }
+    ShowMessage->show(this, written.messageKey,
+                      written.verdict == W::WriteFailed ? QMessageBox::Critical : QMessageBox::Information);
+    if (written.parameter == RpDates && panel.from)
+        panel.from->setFocus();
+    else if (written.parameter == RpWorkTypes)
+        for (const char *name : {"UU13_ckbWorkTypeList", "UU15_ckbWorkTypeList"})
+            if (auto *list = findChild<QListWidget *>(QLatin1String(name)); list && list->isVisible())
+                list->setFocus();
 }
 
 static const bool registeredReport =

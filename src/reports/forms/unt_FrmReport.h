@@ -7,6 +7,7 @@
 #include <QVector>
 #include <memory>
 
+class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QListWidget;
@@ -68,5 +69,6 @@ private:
     QVector<Optional> m_optional;
     QListWidget *m_workTypes = nullptr, *m_trades = nullptr, *m_priorities = nullptr;
     QSpinBox *m_agingDays = nullptr;
+    QComboBox *m_poStatus = nullptr; // UU18_cmbStatus
     bool m_ticking = false;
 };

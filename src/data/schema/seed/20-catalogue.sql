@@ -73,7 +73,7 @@ INSERT INTO ReportDB (ReportNo, ReportDesc, ReportName, ReportDesc_cn, ReportNam
   (72, 'Assets', 'Asset Down Time by Asset', '资产报表', '按资产停机时间', 1),
   (71, 'Assets', 'Asset Down Time by Date and Asset', '资产报表', '按日期和资产停机时间', 12),
   (73, 'Assets', 'Asset Down Time by Date', '资产报表', '按日期停机时间', 12),
-  (74, 'Assets', 'Maintenance History of All Assets', '资产报表', '全部资产维修历史', 10),
+  (74, 'Assets', 'Maintenance History of All Assets', '资产报表', '全部资产维修历史', 12),
   (6, 'Assets', 'Location Work Order History', '资产报表', '位置工单历史', 4),
   (95, 'Assets', 'Warranty/Contract Report', '资产报表', '保修/合同报表', 19),
   (11, 'Work Orders', 'Work Order List', '工单报表', '工单清单', 2),
