@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryFile>
 
 namespace ReportCentre
@@ -76,7 +77,7 @@ QVector<ReportEntry> makeEntries()
         {33, 2, dates, 0, kPrinted, byPersonRows, byPerson},
         {82, 17, RpDates | RpWorkTypes | RpTrades | RpPriorities | RpAgingDays, 0, kPrinted, agingListRows,
          agingList},
-        {83, 2, dates, 0, kPrinted, statisticsRows, statistics},
+        {83, 2, dates, 0, kPrinted, statisticsRows, statistics, nullptr, true},
     };
     // The rest of the catalogue.
     {
@@ -203,14 +204,32 @@ Prepared prepare(QSqlDatabase db, const ReportParameters &p)
             return verdict(V::NoData, "MESSAGE_THEREARENODATACANNOTPREVIEW", parameter);
 
     const SqlStatement rows = e->rows(db, p);
-    SqlStatement count(QStringLiteral("SELECT COUNT(*) FROM (") + rows.sql + QStringLiteral(") counted"));
-    count.bindings = rows.bindings;
     Prepared ready;
-    ready.rows = firstValue(db, count).toLongLong();
+    QStringList columns;
+    QVector<QVector<QVariant>> table;
+    if (e->summary) {
+        QSqlQuery q = execStatement(db, rows);
+        const QSqlRecord record = q.record();
+        for (int i = 0; i < record.count(); ++i)
+            columns << record.fieldName(i);
+        while (q.next()) {
+            QVector<QVariant> row(record.count());
+            for (int i = 0; i < record.count(); ++i)
+                row[i] = q.value(i);
+            table << row;
+        }
+        ready.rows = table.size();
+    } else {
+        SqlStatement count(QStringLiteral("SELECT COUNT(*) FROM (") + rows.sql + QStringLiteral(") counted"));
+        count.bindings = rows.bindings;
+        ready.rows = firstValue(db, count).toLongLong();
+    }
     if (ready.rows == 0)
         return verdict(V::NoData, "MESSAGE_THEREARENODATACANNOTPREVIEW");
     ready.verdict = V::Ready;
     ready.report = e->layout(db, p, rows);
+    if (e->summary)
+        ready.report->main().setTable(columns, table);
     return ready;
 }
 

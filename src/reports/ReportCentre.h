@@ -79,6 +79,9 @@ struct ReportEntry {
     ReportRows rows;                   // nullptr: not available yet
     ReportLayout layout;               // nullptr: not available yet
     ReportWorkbook workbook = nullptr; // a spreadsheet analysis
+    // A summary of a few rows over many (counts by status): read once and printed from memory, where a
+    // list is counted first and read again as it prints.
+    bool summary = false;
     bool available() const { return (rows && layout) || workbook; }
 };
 

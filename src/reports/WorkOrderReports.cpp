@@ -261,11 +261,14 @@ SqlStatement byPersonRows(QSqlDatabase, const ReportParameters &p)
 
 SqlStatement statisticsRows(QSqlDatabase, const ReportParameters &p)
 {
-    SqlStatement s("SELECT w.WorkStatus AS WorkStatusID, ws.WorkStatus, COUNT(*) AS WorkOrders "
-                   "FROM base_workorders w LEFT JOIN dict_workstatus ws ON ws.WorkStatusID = w.WorkStatus "
-                   "WHERE 1 = 1");
+    // Counted first, named after: the status names are looked up once per status, not per order.
+    SqlStatement s(
+        "SELECT g.WorkStatus AS WorkStatusID, ws.WorkStatus, g.WorkOrders FROM (SELECT w.WorkStatus, "
+        "COUNT(*) AS WorkOrders FROM base_workorders w WHERE 1 = 1");
     s.append(received(QStringLiteral("w.DateReceived"), p));
-    s += QStringLiteral(" GROUP BY w.WorkStatus, ws.WorkStatus ORDER BY w.WorkStatus");
+    s += QStringLiteral(
+        " GROUP BY w.WorkStatus) g LEFT JOIN dict_workstatus ws ON ws.WorkStatusID = g.WorkStatus "
+        "ORDER BY g.WorkStatus");
     return s;
 }
 
