@@ -1,6 +1,7 @@
 #include "framework/BlankDateEdit.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -103,6 +104,10 @@ void BlankDateEdit::keyPressEvent(QKeyEvent *event)
     if (isBlank() && digit) {
         startFromToday();
         setSelectedSection(QDateTimeEdit::YearSection);
+    } else if (digit && lineEdit()->hasSelectedText() && lineEdit()->selectedText() == lineEdit()->text()) {
+        // Typed over the whole text (after Ctrl+A): the digits go into the first section, where the editor
+        // would refuse them, one digit not being a whole date.
+        setSelectedSection(sectionAt(0));
     }
     const Section before = currentSection();
     QDateTimeEdit::keyPressEvent(event);

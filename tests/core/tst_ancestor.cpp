@@ -406,10 +406,15 @@ void TestAncestor::datesTypedWithSeparatorsKeepTheirSections()
     QFETCH(QString, typed);
     QFETCH(bool, withTime);
     QFETCH(QDateTime, expected);
+    QFETCH(bool, overADate);
     BlankDateEdit date;
     date.setWithTime(withTime);
     date.show();
     date.setFocus();
+    if (overADate) { // a date shown, all of it selected, typed over
+        date.setDateValue(QDate(2026, 12, 13));
+        QTest::keyClick(&date, Qt::Key_A, Qt::ControlModifier);
+    }
     QTest::keyClicks(&date, typed);
     QCOMPARE(date.dateTimeValue(), expected);
 }
@@ -419,10 +424,14 @@ void TestAncestor::datesTypedWithSeparatorsKeepTheirSections_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("withTime");
     QTest::addColumn<QDateTime>("expected");
-    QTest::newRow("dashes") << "2026-03-14" << false << QDateTime(QDate(2026, 3, 14), QTime(0, 0));
-    QTest::newRow("digits only") << "20260314" << false << QDateTime(QDate(2026, 3, 14), QTime(0, 0));
+    QTest::addColumn<bool>("overADate");
+    QTest::newRow("dashes") << "2026-03-14" << false << QDateTime(QDate(2026, 3, 14), QTime(0, 0)) << false;
+    QTest::newRow("digits only") << "20260314" << false << QDateTime(QDate(2026, 3, 14), QTime(0, 0))
+                                 << false;
     QTest::newRow("date and time") << "2025-11-02 07:45" << true
-                                   << QDateTime(QDate(2025, 11, 2), QTime(7, 45));
+                                   << QDateTime(QDate(2025, 11, 2), QTime(7, 45)) << false;
+    QTest::newRow("over a selected date")
+        << "2024-05-06" << false << QDateTime(QDate(2024, 5, 6), QTime(0, 0)) << true;
 }
 
 void TestAncestor::enterMovesFocusAndGridCell()

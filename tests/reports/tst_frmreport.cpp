@@ -8,7 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,8 +118,8 @@ void TestFrmReport::checksComeBeforeAnyPreview()
     choose(form, 12); // by trade, none chosen
     click(form, "btnPreView");
     choose(form, 11);
-    child<QDateEdit>(form, "UU2_dtpDateFrom")->setDate(QDate(2026, 3, 2));
-    child<QDateEdit>(form, "UU2_dtpDateTo")->setDate(QDate(2026, 3, 1));
+    child<QDateTimeEdit>(form, "UU2_dtpDateFrom")->setDate(QDate(2026, 3, 2));
+    child<QDateTimeEdit>(form, "UU2_dtpDateTo")->setDate(QDate(2026, 3, 1));
     click(form, "btnPreView");
     choose(form, 75); // a spreadsheet analysis
     click(form, "btnPreView");
@@ -163,8 +163,8 @@ void TestFrmReport::previewShowsTheChosenTradesOrders()
         return int(QDialog::Rejected);
     };
     choose(form, 12);
-    child<QDateEdit>(form, "UU2_dtpDateFrom")->setDate(day);
-    child<QDateEdit>(form, "UU2_dtpDateTo")->setDate(day);
+    child<QDateTimeEdit>(form, "UU2_dtpDateFrom")->setDate(day);
+    child<QDateTimeEdit>(form, "UU2_dtpDateTo")->setDate(day);
     auto *trade = child<TRColComboBox>(form, "UU2_cmbTrade");
     trade->setCurrentIndex(trade->ColumnsIndexOf(0, "2"));
     click(form, "btnPreView");
@@ -192,7 +192,7 @@ void TestFrmReport::assetPanelsGiveWhatTheReportUses()
     QVERIFY(child<QLineEdit>(form, "P1_cmbAssetFrom")->text().isEmpty());
     QVERIFY(!form.parameters().from.isValid());
     child<QCheckBox>(form, "P1_ckbDate")->setChecked(true);
-    child<QDateEdit>(form, "P1_dtpFrom")->setDate(QDate(2026, 1, 5));
+    child<QDateTimeEdit>(form, "P1_dtpFrom")->setDate(QDate(2026, 1, 5));
     QCOMPARE(form.parameters().from, QDate(2026, 1, 5));
     choose(form, 95);
     auto *status = child<QComboBox>(form, "UU19_cmbStatus");

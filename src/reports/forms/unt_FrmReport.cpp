@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "data/SqlExec.h"
+#include "framework/BlankDateEdit.h"
 #include "framework/FormRegistry.h"
 #include "framework/Presenter.h"
 #include "framework/RColComboBox.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -91,12 +91,12 @@ void TFrmReport::addRow(QWidget *panel, const QString &labelName, const QString 
     static_cast<QFormLayout *>(panel->layout())->addRow(label, field);
 }
 
-QDateEdit *TFrmReport::addDate(QWidget *panel, const QString &name, const QString &caption)
+BlankDateEdit *TFrmReport::addDate(QWidget *panel, const QString &name, const QString &caption)
 {
-    auto *edit = new QDateEdit(QDate::currentDate(), panel);
+    // The date box of the screens: a date typed as "2026-11-01" goes into its sections as typed.
+    auto *edit = new BlankDateEdit(panel);
+    edit->setDateValue(QDate::currentDate());
     edit->setObjectName(name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     addRow(panel, QStringLiteral("lbl") + name, caption, edit);
     return edit;
 }
@@ -205,7 +205,7 @@ void TFrmReport::buildPanels()
     withDates->setProperty("tag", 10);
     static_cast<QFormLayout *>(p->layout())->addRow(QString(), withDates);
     dates(1, QStringLiteral("P1_dtpFrom"), QStringLiteral("P1_dtpTo"));
-    for (QDateEdit *d : {m_panels[1].from, m_panels[1].to}) {
+    for (BlankDateEdit *d : {m_panels[1].from, m_panels[1].to}) {
         d->setEnabled(false);
         connect(withDates, &QCheckBox::toggled, d, &QWidget::setEnabled);
     }

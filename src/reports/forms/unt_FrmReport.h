@@ -8,7 +8,7 @@
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
+class BlankDateEdit;
 class QLineEdit;
 class QListWidget;
 class QSpinBox;
@@ -41,7 +41,7 @@ public:
 private:
     struct Panel {
         QWidget *widget = nullptr;
-        QDateEdit *from = nullptr, *to = nullptr;
+        BlankDateEdit *from = nullptr, *to = nullptr;
         TRColComboBox *trade = nullptr;
     };
     // A picker that only some reports of its panel use: enabled for them, empty and disabled otherwise.
@@ -53,7 +53,7 @@ private:
     void buildPanels();
     QWidget *addPanel(int number);
     void addRow(QWidget *panel, const QString &labelName, const QString &caption, QWidget *field);
-    QDateEdit *addDate(QWidget *panel, const QString &name, const QString &caption);
+    BlankDateEdit *addDate(QWidget *panel, const QString &name, const QString &caption);
     TRColComboBox *addPick(QWidget *panel, const QString &name, const QString &caption,
                            const SqlStatement &rows);
     QLineEdit *addEdit(QWidget *panel, const QString &name, const QString &caption);
