@@ -1,21 +1,18 @@
 #include "ImportCommand.h"
 
+#include "CommandLine.h"
+
 #include "data/DbError.h"
 #include "data/DbTime.h"
-#include "data/Dialect.h"
 #include "data/Settings.h"
 #include "data/SqlExec.h"
-#include "data/schema/Schema.h"
 #include "import/CsvReader.h"
 #include "import/ImportKinds.h"
 #include "import/Importer.h"
 #include "import/XlsxReader.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMap>
-#include <QUuid>
 #include <cstdio>
 
 namespace
@@ -47,119 +44,15 @@ const char *const kUsage =
     "Exit status: 0 imported (or, with --dry-run, every row accepted); 1 database error or the file\n"
     "cannot be read or written; 2 usage; 4 rows refused (nothing written).\n";
 
-struct Usage {
-    QString text;
-};
-
-struct Command {
-    bool postgres = false, dryRun = false, kinds = false, templ = false;
-    QStringList positional;
-    QMap<QString, QString> values;
-};
-
-const char *const kValueOptions[] = {"--as",   "--encoding", "--sheet", "--host",
-                                     "--port", "--database", "--user",  "--password-file"};
+using Command = CommandLine;
 
 Command parse(const QStringList &args)
 {
-    Command c;
-    for (int i = 2; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--postgres")) {
-            c.postgres = true;
-        } else if (arg == QLatin1String("--dry-run")) {
-            c.dryRun = true;
-        } else if (arg == QLatin1String("--kinds")) {
-            c.kinds = true;
-        } else if (arg == QLatin1String("--template")) {
-            c.templ = true;
-        } else if (arg == QLatin1String("--password") || arg.startsWith(QLatin1String("--password="))) {
-            throw Usage{QStringLiteral("passwords are never taken from the command line; use --password-file "
-                                       "or PGPASSWORD")};
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            bool known = false;
-            for (const char *o : kValueOptions)
-                known = known || arg == QLatin1String(o);
-            if (!known)
-                throw Usage{QStringLiteral("unknown option %1 (see karv-admin import --help)").arg(arg)};
-            if (i + 1 >= args.size())
-                throw Usage{QStringLiteral("%1 needs a value").arg(arg)};
-            if (c.values.contains(arg))
-                throw Usage{QStringLiteral("%1 is given twice").arg(arg)};
-            c.values.insert(arg, args.at(++i));
-        } else {
-            c.positional << arg;
-        }
-    }
-    return c;
+    return parseCommandLine(
+        args, QStringLiteral("import"),
+        {QStringLiteral("--dry-run"), QStringLiteral("--kinds"), QStringLiteral("--template")},
+        {QStringLiteral("--as"), QStringLiteral("--encoding"), QStringLiteral("--sheet")});
 }
-
-QString firstLineOf(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Usage{QStringLiteral("cannot read the server password file %1: %2").arg(path, f.errorString())};
-    QByteArray line = f.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
-}
-
-ConnectionOptions connectionOf(const Command &c, const QStringList &files)
-{
-    ConnectionOptions o;
-    if (c.postgres) {
-        if (!files.isEmpty())
-            throw Usage{QStringLiteral("--postgres takes no database file")};
-        o.driver = QStringLiteral("postgres");
-        o.host = c.values.value(QStringLiteral("--host"));
-        o.database = c.values.value(QStringLiteral("--database"));
-        o.user = c.values.value(QStringLiteral("--user"));
-        bool ok = false;
-        o.port = c.values.value(QStringLiteral("--port"), QStringLiteral("5432")).toInt(&ok);
-        if (!ok || o.port <= 0 || o.port > 65535)
-            throw Usage{QStringLiteral("--port must be a port number")};
-        if (o.database.isEmpty())
-            throw Usage{QStringLiteral("--postgres needs --database")};
-        o.password = c.values.contains(QStringLiteral("--password-file"))
-                         ? firstLineOf(c.values.value(QStringLiteral("--password-file")))
-                         : qEnvironmentVariable("PGPASSWORD");
-        return o;
-    }
-    if (files.size() != 1)
-        throw Usage{QStringLiteral("import needs one database file (or --postgres)")};
-    if (!QFileInfo::exists(files.first()))
-        throw Usage{QStringLiteral("there is no database file %1").arg(files.first())};
-    o.driver = QStringLiteral("sqlite");
-    o.database = files.first();
-    return o;
-}
-
-// Closes and forgets the connection on every way out.
-class Connection
-{
-public:
-    explicit Connection(const ConnectionOptions &o)
-        : m_name(QStringLiteral("import_") + QUuid::createUuid().toString(QUuid::Id128))
-    {
-        m_db = openConnection(o, m_name);
-        const auto dialect = Dialect::forDatabase(m_db);
-        dialect->prepareConnection(m_db);
-        dialect->setLockWait(m_db, Dialect::seatLockWaitMs);
-        Schema::ensureCurrent(m_db, *dialect);
-    }
-    ~Connection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase db() const { return m_db; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
 
 void say(const QString &text)
 {
@@ -205,7 +98,7 @@ int importFile(const Command &c)
         throw Usage{QStringLiteral("--encoding is for a CSV file")};
     if (!workbook && c.values.contains(QStringLiteral("--sheet")))
         throw Usage{QStringLiteral("--sheet is for a workbook (.xlsx)")};
-    const ConnectionOptions options = connectionOf(c, c.positional.mid(2));
+    const ConnectionOptions options = connectionOf(c, c.positional.mid(2), QStringLiteral("import"));
     if (!QFileInfo::exists(file))
         throw Usage{QStringLiteral("there is no file %1").arg(file)};
 
@@ -218,10 +111,10 @@ int importFile(const Command &c)
         return 1;
     }
 
-    Connection connection(options);
+    AdminConnection connection(options, QStringLiteral("import"));
     QSqlDatabase db = connection.db();
     ImportOptions o;
-    o.dryRun = c.dryRun;
+    o.dryRun = c.flag("--dry-run");
     o.asEmployee = c.values.value(QStringLiteral("--as"));
     if (!o.asEmployee.isEmpty() &&
         firstValue(db, SqlStatement("SELECT EmployeeNO FROM base_employees WHERE EmployeeNO = :no")
@@ -257,7 +150,7 @@ int importFile(const Command &c)
                 .arg(out.rows));
         return 4;
     }
-    if (c.dryRun)
+    if (c.flag("--dry-run"))
         say(QStringLiteral("import %1: all %2 rows accepted; nothing written (--dry-run)")
                 .arg(kind.name)
                 .arg(out.rows));
@@ -278,12 +171,12 @@ int importCommand(const QStringList &args)
     DbTime::readLocalZoneOnce();
     try {
         const Command c = parse(args);
-        if (c.kinds) {
+        if (c.flag("--kinds")) {
             for (const QString &name : ImportKinds::names())
                 std::printf("%s\n", qUtf8Printable(name));
             return 0;
         }
-        if (c.templ)
+        if (c.flag("--template"))
             return writeTemplate(c);
         return importFile(c);
     } catch (const Usage &u) {

@@ -1,10 +1,9 @@
 #include "ReportCommand.h"
 
+#include "CommandLine.h"
+
 #include "data/DbError.h"
-#include "data/Dialect.h"
-#include "data/Settings.h"
 #include "data/SqlExec.h"
-#include "data/schema/Schema.h"
 #include "report/Report.h"
 #include "report/ReportRenderer.h"
 #include "reports/ReportCentre.h"
@@ -12,9 +11,6 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
-#include <QSqlQuery>
-#include <QUuid>
 #include <algorithm>
 #include <cstdio>
 
@@ -52,10 +48,6 @@ const char *const kUsage =
     "parameters (a start after the end, a report that takes no such parameter, one not available\n"
     "yet); 3 no data (no file is written).\n";
 
-struct Usage {
-    QString text;
-};
-
 struct Option {
     const char *name;
     int parameter; // ReportParameter; 0 for the options of every report
@@ -83,88 +75,16 @@ const Option kValueOptions[] = {
     {"--meter", RpMeter},
     {"--lang", 0},
     {"--out", 0},
-    {"--host", 0},
-    {"--port", 0},
-    {"--database", 0},
-    {"--user", 0},
-    {"--password-file", 0},
 };
 
-struct Command {
-    bool list = false;
-    bool postgres = false;
-    QStringList positional;
-    QMap<QString, QString> values;
-};
+using Command = CommandLine;
 
 Command parse(const QStringList &args)
 {
-    Command c;
-    for (int i = 2; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--list")) {
-            c.list = true;
-        } else if (arg == QLatin1String("--postgres")) {
-            c.postgres = true;
-        } else if (arg == QLatin1String("--password") || arg.startsWith(QLatin1String("--password="))) {
-            throw Usage{QStringLiteral("passwords are never taken from the command line; use --password-file "
-                                       "or PGPASSWORD")};
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            bool known = false;
-            for (const Option &o : kValueOptions)
-                known = known || arg == QLatin1String(o.name);
-            if (!known)
-                throw Usage{QStringLiteral("unknown option %1 (see karv-admin report --help)").arg(arg)};
-            if (i + 1 >= args.size())
-                throw Usage{QStringLiteral("%1 needs a value").arg(arg)};
-            if (c.values.contains(arg))
-                throw Usage{QStringLiteral("%1 is given twice").arg(arg)};
-            c.values.insert(arg, args.at(++i));
-        } else {
-            c.positional << arg;
-        }
-    }
-    return c;
-}
-
-QString firstLineOf(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Usage{QStringLiteral("cannot read the server password file %1: %2").arg(path, f.errorString())};
-    QByteArray line = f.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
-}
-
-// The database: a file given as the first free word after the report number, or the server.
-ConnectionOptions connectionOf(const Command &c, const QStringList &files)
-{
-    ConnectionOptions o;
-    if (c.postgres) {
-        if (!files.isEmpty())
-            throw Usage{QStringLiteral("--postgres takes no database file")};
-        o.driver = QStringLiteral("postgres");
-        o.host = c.values.value(QStringLiteral("--host"));
-        o.database = c.values.value(QStringLiteral("--database"));
-        o.user = c.values.value(QStringLiteral("--user"));
-        bool ok = false;
-        o.port = c.values.value(QStringLiteral("--port"), QStringLiteral("5432")).toInt(&ok);
-        if (!ok || o.port <= 0 || o.port > 65535)
-            throw Usage{QStringLiteral("--port must be a port number")};
-        if (o.database.isEmpty())
-            throw Usage{QStringLiteral("--postgres needs --database")};
-        o.password = c.values.contains(QStringLiteral("--password-file"))
-                         ? firstLineOf(c.values.value(QStringLiteral("--password-file")))
-                         : qEnvironmentVariable("PGPASSWORD");
-        return o;
-    }
-    if (files.size() != 1)
-        throw Usage{QStringLiteral("report needs one database file (or --postgres)")};
-    o.driver = QStringLiteral("sqlite");
-    o.database = files.first();
-    return o;
+    QStringList values;
+    for (const Option &o : kValueOptions)
+        values << QLatin1String(o.name);
+    return parseCommandLine(args, QStringLiteral("report"), {QStringLiteral("--list")}, values);
 }
 
 QDate dayOf(const Command &c, const char *option)
@@ -206,32 +126,6 @@ QString parameterNames(int uses)
     return names.join(QLatin1Char(' '));
 }
 
-// Closes and forgets the connection on every way out.
-class Connection
-{
-public:
-    explicit Connection(const ConnectionOptions &o)
-        : m_name(QStringLiteral("report_") + QUuid::createUuid().toString(QUuid::Id128))
-    {
-        m_db = openConnection(o, m_name);
-        const auto dialect = Dialect::forDatabase(m_db);
-        dialect->prepareConnection(m_db);
-        dialect->setLockWait(m_db, Dialect::seatLockWaitMs);
-        Schema::ensureCurrent(m_db, *dialect);
-    }
-    ~Connection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase db() const { return m_db; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
-
 int language(const Command &c)
 {
     const QString lang = c.values.value(QStringLiteral("--lang"), QStringLiteral("en"));
@@ -245,9 +139,10 @@ int language(const Command &c)
 int listReports(const Command &c)
 {
     const int lang = language(c);
-    std::unique_ptr<Connection> connection;
-    if (c.postgres || !c.positional.isEmpty())
-        connection = std::make_unique<Connection>(connectionOf(c, c.positional));
+    std::unique_ptr<AdminConnection> connection;
+    if (c.flag("--postgres") || !c.positional.isEmpty())
+        connection = std::make_unique<AdminConnection>(
+            connectionOf(c, c.positional, QStringLiteral("report")), QStringLiteral("report"));
     QVector<ReportEntry> sorted = ReportCentre::entries();
     std::sort(sorted.begin(), sorted.end(),
               [](const ReportEntry &a, const ReportEntry &b) { return a.reportNo < b.reportNo; });
@@ -342,7 +237,8 @@ int writeReport(const Command &c)
         p.agingDays =
             wholeNumber(c.values.value(QStringLiteral("--aging-days")), QStringLiteral("--aging-days"));
 
-    Connection connection(connectionOf(c, c.positional.mid(1)));
+    AdminConnection connection(connectionOf(c, c.positional.mid(1), QStringLiteral("report")),
+                               QStringLiteral("report"));
     QSqlDatabase db = connection.db();
     ReportCentre::useCaptionsOf(db, p.language);
     // The caption source holds the connection: let it go before the connection closes.
@@ -410,7 +306,7 @@ int reportCommand(const QStringList &args)
     }
     try {
         const Command c = parse(args);
-        return c.list ? listReports(c) : writeReport(c);
+        return c.flag("--list") ? listReports(c) : writeReport(c);
     } catch (const Usage &u) {
         refuse(u.text);
         return 2;
