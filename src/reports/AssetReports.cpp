@@ -53,11 +53,6 @@ QString oneAssetLine(QSqlDatabase db, const ReportParameters &p)
     return parameterLine(db, p, "MESSAGE_REPORTASSETNO", p.assetFrom.trimmed());
 }
 
-QDate today(QSqlDatabase db)
-{
-    return DbTime::toDate(firstValue(db, SqlStatement("SELECT karv_now()")));
-}
-
 bool isStatus(const ReportParameters &p, const char *status)
 {
     return p.status.trimmed().compare(QLatin1String(status), Qt::CaseInsensitive) == 0;

@@ -1,6 +1,7 @@
 #include "reports/CentreLayouts.h"
 
 #include "data/DbTime.h"
+#include "data/SqlExec.h"
 
 #include <atomic>
 
@@ -19,6 +20,11 @@ std::unique_ptr<Report> newReport(QSqlDatabase db, const ReportParameters &p, co
     addStandardHeader(*r, ReportCentre::title(db, p), parameters);
     addPageFooter(*r);
     return r;
+}
+
+QDate today(QSqlDatabase db)
+{
+    return DbTime::toDate(firstValue(db, SqlStatement("SELECT karv_now()")));
 }
 
 QString text(QSqlDatabase db, const ReportParameters &p, const char *key)

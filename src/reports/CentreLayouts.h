@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <memory>
 
-// Pieces the stock, purchasing and labour reports of the centre share: the report with its standard
+// Pieces the reports of the centre share: the report with its standard
 // header, the parameter line, the columns of a ruled list, whole-day ranges and amounts worked out in
 // fixed point.
 namespace CentreLayouts
@@ -19,6 +19,8 @@ std::unique_ptr<Report> newReport(QSqlDatabase db, const ReportParameters &p, co
                                   QPageLayout::Orientation orientation, const SqlStatement &rows,
                                   const QString &parameters);
 
+// Today by the database's clock (karv_now()), so a test can pin it.
+QDate today(QSqlDatabase db);
 // The text of a message key in the report's language.
 QString text(QSqlDatabase db, const ReportParameters &p, const char *key);
 // "Date Range: from    ~    to".

@@ -50,11 +50,6 @@ QString statusCondition(int reportNo)
     }
 }
 
-QDate today(QSqlDatabase db)
-{
-    return DbTime::toDate(firstValue(db, SqlStatement("SELECT karv_now()")));
-}
-
 QString tradeLine(QSqlDatabase db, const ReportParameters &p)
 {
     if (!byTrade(p.reportNo))

@@ -4,12 +4,15 @@
 #include "data/SqlExec.h"
 #include "report/Report.h"
 #include "report/ReportLayouts.h"
+#include "reports/CentreLayouts.h"
 
 namespace WorkOrderReports
 {
 
 namespace
 {
+
+using namespace CentreLayouts;
 
 const char *const kSelect =
     "SELECT w.WorkorderNo, w.DateReceived, w.DateRequired, w.ProblemDescription, w.AssetNo, "
@@ -91,27 +94,6 @@ QString statusCondition(int reportNo)
     }
 }
 
-QDate today(QSqlDatabase db)
-{
-    return DbTime::toDate(firstValue(db, SqlStatement("SELECT karv_now()")));
-}
-
-QString day(const QDate &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString text(QSqlDatabase db, const ReportParameters &p, const char *key)
-{
-    return ReportCentre::message(db, QString::fromLatin1(key), p.language);
-}
-
-QString rangeLine(QSqlDatabase db, const ReportParameters &p)
-{
-    return text(db, p, "MESSAGE_DATERANGE") + QLatin1Char(' ') + day(p.from) + QStringLiteral("    ~    ") +
-           day(p.to);
-}
-
 QString tradeName(QSqlDatabase db, const QString &trade)
 {
     return firstValue(db, SqlStatement("SELECT WorkTrade FROM dict_worktrade WHERE WorkTradeID = :t")
@@ -126,29 +108,6 @@ QString tradeLine(QSqlDatabase db, const ReportParameters &p)
                : QString();
 }
 
-QString joined(const QStringList &parts)
-{
-    QStringList kept;
-    for (const QString &s : parts)
-        if (!s.isEmpty())
-            kept << s;
-    return kept.join(QStringLiteral("        "));
-}
-
-std::unique_ptr<Report> newReport(QSqlDatabase db, const ReportParameters &p, const char *name,
-                                  QPageLayout::Orientation orientation, const SqlStatement &rows,
-                                  const QString &parameters)
-{
-    auto r = std::make_unique<Report>(QString::fromLatin1(name));
-    r->setOrientation(orientation);
-    r->setQuery(rows, db);
-    if (p.printTime.isValid())
-        r->setPrintTime(p.printTime);
-    addStandardHeader(*r, ReportCentre::title(db, p), parameters);
-    addPageFooter(*r);
-    return r;
-}
-
 // "Work Orders: n" under a group or the whole list.
 void addCount(ReportBand &band, const char *suffix, double right, const ReportGroup *group)
 {
@@ -161,26 +120,6 @@ void addCount(ReportBand &band, const char *suffix, double right, const ReportGr
 }
 
 const Qt::Alignment kRight = Qt::AlignRight;
-
-ReportColumn col(const char *column, const char *title, double width)
-{
-    return ReportColumn(QString::fromLatin1(column), QString::fromLatin1(title), width);
-}
-ReportColumn dateCol(const char *column, const char *title, double width)
-{
-    return ReportColumn(QString::fromLatin1(column), QString::fromLatin1(title), width,
-                        QStringLiteral("yyyy-mm-dd"));
-}
-// Long texts cut to two lines, as every list of the centre prints them.
-ReportColumn memoCol(const char *column, const char *title, double width)
-{
-    return ReportColumn(QString::fromLatin1(column), QString::fromLatin1(title), width, {}, Qt::AlignLeft,
-                        ReportWrap::ReportText, 2);
-}
-ReportColumn numberCol()
-{
-    return ReportColumn(QString(), QStringLiteral("No"), 10, {}, kRight);
-}
 
 } // namespace
 
