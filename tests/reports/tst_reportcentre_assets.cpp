@@ -4,9 +4,11 @@
 #include "report/Report.h"
 #include "reports/ReportCentre.h"
 #include "support/AdminTool.h"
+#include "support/DemoTargets.h"
 #include "support/PdfText.h"
 #include "support/TestDb.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,13 +16,6 @@ using AdminTool::admin;
 
 namespace
 {
-
-// A demo database made by the tool, as a site makes one, and a connection of the test to it.
-struct Target {
-    QStringList where; // the tool's arguments that name the database
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    QSqlDatabase db;
-};
 
 QStringList column(QSqlDatabase db, const SqlStatement &s)
 {
@@ -44,8 +39,6 @@ class TestReportCentreAssets : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
-    void cleanupTestCase();
 
     void pmOrdersOverTheirTargetAreThoseDueBeforeToday_data() { TestDb::engineData(); }
     void pmOrdersOverTheirTargetAreThoseDueBeforeToday();
@@ -57,76 +50,23 @@ private slots:
     void reportOfOneAssetNeedsTheAsset();
 
 private:
-    Target &target(const QString &engine);
+    DemoTarget &target(const QString &engine) { return m_demo.target(engine); }
     // Runs the report; the PDF's text, or a failure.
-    QString write(const Target &t, const QString &engine, const QStringList &args, qint64 *rows = nullptr);
-    QDate today(const Target &t)
+    QString write(const DemoTarget &t, const QString &engine, const QStringList &args, qint64 *rows = nullptr)
+    {
+        return m_demo.report(t, engine, args, rows);
+    }
+    QDate today(const DemoTarget &t)
     {
         return DbTime::toDate(firstValue(t.db, SqlStatement("SELECT karv_now()")));
     }
-    QTemporaryDir m_dir;
-    QMap<QString, Target> m_targets;
-    QString m_schema;
+    DemoTargets m_demo{QStringLiteral("reports_assets")};
 };
-
-Target &TestReportCentreAssets::target(const QString &engine)
-{
-    if (m_targets.contains(engine))
-        return m_targets[engine];
-    Target t;
-    if (engine == QLatin1String("postgres")) {
-        m_schema = QStringLiteral("t_reports_assets_%1").arg(QCoreApplication::applicationPid());
-        t.db = AdminTool::server(QStringLiteral("reports_assets_pg"));
-        if (!t.db.open() || !AdminTool::freshSchema(t.db, m_schema))
-            qFatal("the test server refused: %s", qPrintable(t.db.lastError().text()));
-        t.env = AdminTool::serverEnvironment(m_schema);
-        t.where = AdminTool::serverArguments();
-        if (admin(QStringList{"create-db", "--demo"} + t.where, "pw\n", t.env).code != 0)
-            qFatal("create-db --demo failed on the server");
-        QSqlQuery(t.db).exec(QStringLiteral("SET search_path TO %1, public").arg(m_schema));
-    } else {
-        const QString path = m_dir.filePath(QStringLiteral("demo.db"));
-        if (admin({"create-db", path, "--demo"}, "pw\n").code != 0)
-            qFatal("create-db --demo failed");
-        t.where = QStringList{path};
-        t.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reports_assets_sqlite"));
-        t.db.setDatabaseName(path);
-        if (!t.db.open())
-            qFatal("cannot open %s", qPrintable(path));
-    }
-    Dialect::forDatabase(t.db)->prepareConnection(t.db);
-    return m_targets[engine] = t;
-}
-
-void TestReportCentreAssets::cleanupTestCase()
-{
-    if (m_targets.contains(QStringLiteral("postgres")))
-        QSqlQuery(m_targets[QStringLiteral("postgres")].db)
-            .exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schema));
-}
-
-QString TestReportCentreAssets::write(const Target &t, const QString &engine, const QStringList &args,
-                                      qint64 *rows)
-{
-    static int n = 0;
-    const QString out = m_dir.filePath(QStringLiteral("%1-%2-%3.pdf").arg(engine, args.first()).arg(++n));
-    const AdminTool::Run r = admin(
-        QStringList{"report", args.first()} + t.where + args.mid(1) + QStringList{"--out", out}, {}, t.env);
-    if (r.code != 0) {
-        qWarning("%s", r.err.constData());
-        return QString();
-    }
-    if (rows) {
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+) rows")).match(r.err);
-        *rows = m.hasMatch() ? m.captured(1).toLongLong() : -1;
-    }
-    return pdfText(out);
-}
 
 void TestReportCentreAssets::pmOrdersOverTheirTargetAreThoseDueBeforeToday()
 {
     QFETCH(QString, engine);
-    Target &t = target(engine);
+    DemoTarget &t = target(engine);
     const QDate now = today(t);
     const struct {
         const char *no;
@@ -201,7 +141,7 @@ void TestReportCentreAssets::pmOrdersOverTheirTargetAreThoseDueBeforeToday()
 void TestReportCentreAssets::assetHistoryTotalsEachCostOfTheClosedOrders()
 {
     QFETCH(QString, engine);
-    Target &t = target(engine);
+    DemoTarget &t = target(engine);
     if (TestDb::count(t.db, "SELECT COUNT(*) FROM base_assets WHERE AssetNumber = 'HIST-1'") == 0) {
         TestDb::insert(t.db, "base_assets",
                        {{"AssetNumber", "HIST-1"}, {"AssetDescription", "History pump"}});
@@ -256,7 +196,7 @@ void TestReportCentreAssets::assetHistoryTotalsEachCostOfTheClosedOrders()
 void TestReportCentreAssets::warrantyExpiringTodayIsStillActive()
 {
     QFETCH(QString, engine);
-    Target &t = target(engine);
+    DemoTarget &t = target(engine);
     const QDate now = today(t);
     const struct {
         const char *asset;
@@ -291,7 +231,7 @@ void TestReportCentreAssets::warrantyExpiringTodayIsStillActive()
 void TestReportCentreAssets::employeeListInChineseNamesEachPersonsCategoryAndNoPassword()
 {
     const QString engine = QStringLiteral("sqlite");
-    Target &t = target(engine);
+    DemoTarget &t = target(engine);
     qint64 rows = 0;
     const QString text = write(t, engine, {"8", "--lang", "cn"}, &rows);
     QCOMPARE(rows, qint64(TestDb::count(t.db, "SELECT COUNT(*) FROM base_employees")));
@@ -313,8 +253,8 @@ void TestReportCentreAssets::employeeListInChineseNamesEachPersonsCategoryAndNoP
 // Argument checks do not depend on the engine: SQLite only.
 void TestReportCentreAssets::reportOfOneAssetNeedsTheAsset()
 {
-    Target &t = target(QStringLiteral("sqlite"));
-    const QString out = m_dir.filePath("refused.pdf");
+    DemoTarget &t = target(QStringLiteral("sqlite"));
+    const QString out = QDir(m_demo.folder()).filePath("refused.pdf");
     AdminTool::Run r = admin(QStringList{"report", "5"} + t.where + QStringList{"--out", out});
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains("needs --asset-from"), r.err.constData());

@@ -3,9 +3,11 @@
 #include "data/SqlExec.h"
 #include "reports/ReportCentre.h"
 #include "support/AdminTool.h"
+#include "support/DemoTargets.h"
 #include "support/PdfText.h"
 #include "support/TestDb.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,12 +19,6 @@ namespace
 
 // A demo database made by the tool, as a site makes one, with the test's own parts, movements, orders
 // and closed work orders in March 2031, where the demo plant has nothing.
-struct Target {
-    QStringList where; // the tool's arguments that name the database
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    QSqlDatabase db;
-};
-
 const QDate kFrom(2031, 3, 1), kTo(2031, 3, 31);
 
 QVariant at(const QDate &day, int hour, int minute = 0)
@@ -141,8 +137,6 @@ class TestReportCentreStock : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
-    void cleanupTestCase();
 
     void movementsOfOnePartTakeTheLastDaysLateOne_data() { TestDb::engineData(); }
     void movementsOfOnePartTakeTheLastDaysLateOne();
@@ -156,73 +150,19 @@ private slots:
     void costPerTradeOfTheOrdersClosedInTheRange();
 
 private:
-    Target &target(const QString &engine);
+    DemoTarget &target(const QString &engine) { return m_demo.target(engine); }
     // Runs the report; the PDF's text (simplified), or a failure.
-    QString write(const Target &t, const QString &engine, const QStringList &args, qint64 *rows = nullptr);
-    QTemporaryDir m_dir;
-    QMap<QString, Target> m_targets;
-    QString m_schema;
+    QString write(const DemoTarget &t, const QString &engine, const QStringList &args, qint64 *rows = nullptr)
+    {
+        return m_demo.report(t, engine, args, rows).simplified();
+    }
+    DemoTargets m_demo{QStringLiteral("reports_stock"), addFixture};
 };
-
-Target &TestReportCentreStock::target(const QString &engine)
-{
-    if (m_targets.contains(engine))
-        return m_targets[engine];
-    Target t;
-    if (engine == QLatin1String("postgres")) {
-        m_schema = QStringLiteral("t_reports_stock_%1").arg(QCoreApplication::applicationPid());
-        t.db = AdminTool::server(QStringLiteral("reports_stock_pg"));
-        if (!t.db.open() || !AdminTool::freshSchema(t.db, m_schema))
-            qFatal("the test server refused: %s", qPrintable(t.db.lastError().text()));
-        t.env = AdminTool::serverEnvironment(m_schema);
-        t.where = AdminTool::serverArguments();
-        if (admin(QStringList{"create-db", "--demo"} + t.where, "pw\n", t.env).code != 0)
-            qFatal("create-db --demo failed on the server");
-        QSqlQuery(t.db).exec(QStringLiteral("SET search_path TO %1, public").arg(m_schema));
-    } else {
-        const QString path = m_dir.filePath(QStringLiteral("demo.db"));
-        if (admin({"create-db", path, "--demo"}, "pw\n").code != 0)
-            qFatal("create-db --demo failed");
-        t.where = QStringList{path};
-        t.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reports_stock_sqlite"));
-        t.db.setDatabaseName(path);
-        if (!t.db.open())
-            qFatal("cannot open %s", qPrintable(path));
-    }
-    Dialect::forDatabase(t.db)->prepareConnection(t.db);
-    addFixture(t.db);
-    return m_targets[engine] = t;
-}
-
-void TestReportCentreStock::cleanupTestCase()
-{
-    if (m_targets.contains(QStringLiteral("postgres")))
-        QSqlQuery(m_targets[QStringLiteral("postgres")].db)
-            .exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schema));
-}
-
-QString TestReportCentreStock::write(const Target &t, const QString &engine, const QStringList &args,
-                                     qint64 *rows)
-{
-    static int n = 0;
-    const QString out = m_dir.filePath(QStringLiteral("%1-%2-%3.pdf").arg(engine, args.first()).arg(++n));
-    const AdminTool::Run r = admin(
-        QStringList{"report", args.first()} + t.where + args.mid(1) + QStringList{"--out", out}, {}, t.env);
-    if (r.code != 0) {
-        qWarning("%s", r.err.constData());
-        return QString();
-    }
-    if (rows) {
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+) rows")).match(r.err);
-        *rows = m.hasMatch() ? m.captured(1).toLongLong() : -1;
-    }
-    return pdfText(out).simplified();
-}
 
 void TestReportCentreStock::movementsOfOnePartTakeTheLastDaysLateOne()
 {
     QFETCH(QString, engine);
-    Target &t = target(engine);
+    DemoTarget &t = target(engine);
     // The issues of the part whose day lies in the range, by the day part of the stored time.
     const auto dialect = Dialect::forDatabase(t.db);
     const QString where = QStringLiteral(" FROM wo_issue WHERE StockNo = 'RC-P1' AND %1 BETWEEN :a AND :b")
@@ -244,7 +184,7 @@ void TestReportCentreStock::movementsOfOnePartTakeTheLastDaysLateOne()
 
     // A report of one part needs the part.
     const AdminTool::Run r = admin(QStringList{"report", "53"} + t.where + range() +
-                                       QStringList{"--out", m_dir.filePath("none.pdf")},
+                                       QStringList{"--out", QDir(m_demo.folder()).filePath("none.pdf")},
                                    {}, t.env);
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains("needs --part"), r.err.constData());
@@ -253,7 +193,7 @@ void TestReportCentreStock::movementsOfOnePartTakeTheLastDaysLateOne()
 void TestReportCentreStock::stockTakeListOfOneBinInBothLanguages()
 {
     QFETCH(QString, engine);
-    Target &t = target(engine);
+    DemoTarget &t = target(engine);
     // The active parts of the bin, by the text the parts store.
     const QStringList expected =
         TestDb::column(t.db, SqlStatement("SELECT StockNo FROM base_stockcode WHERE Location = 'Z-99-1' AND "
@@ -283,7 +223,7 @@ void TestReportCentreStock::stockTakeListOfOneBinInBothLanguages()
 void TestReportCentreStock::turnoverOverOneDayDividesByOneDay()
 {
     QFETCH(QString, engine);
-    Target &t = target(engine);
+    DemoTarget &t = target(engine);
     const QString day = kTo.toString(Qt::ISODate);
     qint64 rows = 0;
     const QString text = write(t, engine, {"88", "--from", day, "--to", day}, &rows);
@@ -299,7 +239,7 @@ void TestReportCentreStock::turnoverOverOneDayDividesByOneDay()
 void TestReportCentreStock::ordersByDeliveryStatusFindEitherLanguage()
 {
     QFETCH(QString, engine);
-    Target &t = target(engine);
+    DemoTarget &t = target(engine);
     const int expected = TestDb::count(
         t.db,
         "SELECT COUNT(*) FROM wo_PurchaseOrder WHERE DStatus IN ('Partial Delivery', '部分交货') "
@@ -330,7 +270,7 @@ void TestReportCentreStock::ordersByDeliveryStatusFindEitherLanguage()
 void TestReportCentreStock::costPerTradeOfTheOrdersClosedInTheRange()
 {
     QFETCH(QString, engine);
-    Target &t = target(engine);
+    DemoTarget &t = target(engine);
     QSqlQuery q = execStatement(
         t.db,
         SqlStatement("SELECT COUNT(*), SUM(WOLaborCost), SUM(WODICost), SUM(WOPartCost) FROM base_workorders "
