@@ -8,6 +8,8 @@
 #include <QVector>
 #include <functional>
 
+struct ReportParameters;
+
 // One measured piece of work: the program doing it through its own classes (the ones the forms
 // use), and the bare SQL of the same work on the same connection. Each returns a count of what it
 // produced (rows, pages) so the two can be checked against each other.
@@ -100,6 +102,8 @@ void addPmCalendarOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addPmGenerationOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addMeterGenerationOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addPurchaseOperations(QVector<Operation> &ops, BenchContext &ctx);
+// A report of the centre as an operation: prepared and written to the PDF file; bare: its rows read.
+void setReportCentreRun(Operation &op, QSqlDatabase db, const ReportParameters &p, const QString &pdf);
 void addReportCentreOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addStockReportOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addReceivingOperations(QVector<Operation> &ops, BenchContext &ctx);

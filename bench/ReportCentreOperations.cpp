@@ -46,6 +46,29 @@ QString rangeName(int months)
 
 } // namespace
 
+void setReportCentreRun(Operation &op, QSqlDatabase db, const ReportParameters &p, const QString &pdf)
+{
+    op.note = QStringLiteral("program: the report centre's prepare (checks, count, layout) and the PDF "
+                             "written, count: pages; bare: the report's rows read");
+    op.program = [db, p, pdf] {
+        ReportCentre::Prepared prepared = ReportCentre::prepare(db, p);
+        if (prepared.verdict != ReportCentre::Prepared::Verdict::Ready)
+            throw std::runtime_error(QStringLiteral("report %1 not ready: %2")
+                                         .arg(p.reportNo)
+                                         .arg(prepared.messageKey)
+                                         .toStdString());
+        QString error;
+        const int pages = renderReportToPdf(*prepared.report, pdf, &error);
+        if (pages < 0)
+            throw std::runtime_error(error.toStdString());
+        return qint64(pages);
+    };
+    op.bare = [db, p] {
+        const ReportEntry *e = ReportCentre::entry(p.reportNo);
+        return bareRows(db, e->rows(db, p));
+    };
+}
+
 void addReportCentreOperations(QVector<Operation> &ops, BenchContext &ctx)
 {
     const QDate newest =
@@ -74,26 +97,7 @@ void addReportCentreOperations(QVector<Operation> &ops, BenchContext &ctx)
         op.sameCount = false;
         if (c.months >= 12 || c.months == 0) // a year, or every open order: long, timed once
             op.runs = 1;
-        op.note = QStringLiteral("program: the report centre's prepare (checks, count, layout) and the PDF "
-                                 "written, count: pages; bare: the report's rows read");
-        op.program = [db = ctx.db, p, folder] {
-            ReportCentre::Prepared prepared = ReportCentre::prepare(db, p);
-            if (prepared.verdict != ReportCentre::Prepared::Verdict::Ready)
-                throw std::runtime_error(QStringLiteral("report %1 not ready: %2")
-                                             .arg(p.reportNo)
-                                             .arg(prepared.messageKey)
-                                             .toStdString());
-            QString error;
-            const int pages =
-                renderReportToPdf(*prepared.report, folder->filePath(QStringLiteral("centre.pdf")), &error);
-            if (pages < 0)
-                throw std::runtime_error(error.toStdString());
-            return qint64(pages);
-        };
-        op.bare = [db = ctx.db, p] {
-            const ReportEntry *e = ReportCentre::entry(p.reportNo);
-            return bareRows(db, e->rows(db, p));
-        };
+        setReportCentreRun(op, ctx.db, p, folder->filePath(QStringLiteral("centre.pdf")));
         ops << op;
     }
 }

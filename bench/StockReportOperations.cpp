@@ -4,13 +4,10 @@
 #include "Bench.h"
 
 #include "data/DbTime.h"
-#include "report/Report.h"
-#include "report/ReportRenderer.h"
 #include "reports/ReportCentre.h"
 
 #include <QTemporaryDir>
 #include <memory>
-#include <stdexcept>
 
 namespace
 {
@@ -71,26 +68,7 @@ void addStockReportOperations(QVector<Operation> &ops, BenchContext &ctx)
         op.targetMs = c.targetMs;
         op.sameCount = false;
         op.runs = 1;
-        op.note = QStringLiteral("program: the report centre's prepare (checks, count, layout) and the PDF "
-                                 "written, count: pages; bare: the report's rows read");
-        op.program = [db = ctx.db, p, folder] {
-            ReportCentre::Prepared prepared = ReportCentre::prepare(db, p);
-            if (prepared.verdict != ReportCentre::Prepared::Verdict::Ready)
-                throw std::runtime_error(QStringLiteral("report %1 not ready: %2")
-                                             .arg(p.reportNo)
-                                             .arg(prepared.messageKey)
-                                             .toStdString());
-            QString error;
-            const int pages =
-                renderReportToPdf(*prepared.report, folder->filePath(QStringLiteral("stock.pdf")), &error);
-            if (pages < 0)
-                throw std::runtime_error(error.toStdString());
-            return qint64(pages);
-        };
-        op.bare = [db = ctx.db, p] {
-            const ReportEntry *e = ReportCentre::entry(p.reportNo);
-            return bareRows(db, e->rows(db, p));
-        };
+        setReportCentreRun(op, ctx.db, p, folder->filePath(QStringLiteral("stock.pdf")));
         ops << op;
     }
 }

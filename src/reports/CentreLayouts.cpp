@@ -126,6 +126,16 @@ ReportColumn numberCol()
     return ReportColumn(QString(), QStringLiteral("No"), 10, {}, Qt::AlignRight);
 }
 
+ReportGroup &tradeGroup(Report &r)
+{
+    ReportGroup &g = r.addGroup(QStringLiteral("grpTrade"), QStringLiteral("WorkTradeID"));
+    g.setRepeatHeader();
+    g.header().label(QStringLiteral("lblTradeGroup"), QStringLiteral("Trade:"), 0, 1, 20, 6).bold();
+    g.header().field(QStringLiteral("fldTradeGroup"), QStringLiteral("WorkTrade"), 20, 1, 120, 6).bold();
+    g.header().setHeight(8);
+    return g;
+}
+
 void computeCell(Report &r, const QString &column, const ReportValue &fn)
 {
     if (ReportElement *e = r.detail().element(QStringLiteral("fld") + column))

@@ -52,6 +52,8 @@ ReportColumn memoCol(const char *column, const char *title, double width);
 ReportColumn numCol(const char *column, const char *title, double width);
 ReportColumn numberCol();
 
+// The group of the rows of one trade (WorkTradeID), its name in the header, repeated on every page.
+ReportGroup &tradeGroup(Report &r);
 // Makes the detail cell fld<column> print fn's value instead of the row's column.
 void computeCell(Report &r, const QString &column, const ReportValue &fn);
 

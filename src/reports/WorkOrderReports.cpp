@@ -229,11 +229,7 @@ std::unique_ptr<Report> listByTrade(QSqlDatabase db, const ReportParameters &p, 
 {
     auto r = newReport(db, p, "qrWorkOrdersListbyTrade", QPageLayout::Landscape, rows,
                        joined({rangeLine(db, p), tradeLine(db, p)}));
-    ReportGroup &g = r->addGroup(QStringLiteral("grpTrade"), QStringLiteral("WorkTradeID"));
-    g.setRepeatHeader();
-    g.header().label(QStringLiteral("lblTradeGroup"), QStringLiteral("Trade:"), 0, 1, 20, 6).bold();
-    g.header().field(QStringLiteral("fldTradeGroup"), QStringLiteral("WorkTrade"), 20, 1, 120, 6).bold();
-    g.header().setHeight(8);
+    ReportGroup &g = tradeGroup(*r);
     const double right = addListColumns(
         r->main(),
         {numberCol(), col("WorkorderNo", "WO No", 24), dateCol("DateReceived", "Date Received", 22),
