@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+#include <mutex>
 
 namespace TestDb
 {
@@ -104,11 +105,19 @@ QSqlDatabase openAnotherSeat(QSqlDatabase db, const QString &connectionName)
         Dialect::forDatabase(other)->prepareConnection(other);
         return other;
     }
-    QSqlQuery path(db);
-    if (!path.exec(QStringLiteral("SHOW search_path")) || !path.next())
-        throw DbError(path.lastError());
+    // Seats are often opened from threads of their own at the same moment: the first connection answers
+    // one of them at a time.
+    QString searchPath;
+    {
+        static std::mutex firstConnection;
+        std::lock_guard<std::mutex> lock(firstConnection);
+        QSqlQuery path(db);
+        if (!path.exec(QStringLiteral("SHOW search_path")) || !path.next())
+            throw DbError(path.lastError());
+        searchPath = path.value(0).toString();
+    }
     QSqlQuery q(other);
-    if (!q.exec(QStringLiteral("SET search_path TO ") + path.value(0).toString()))
+    if (!q.exec(QStringLiteral("SET search_path TO ") + searchPath))
         throw DbError(q.lastError());
     Dialect::forDatabase(other)->prepareConnection(other);
     return other;
