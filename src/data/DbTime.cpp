@@ -121,6 +121,18 @@ QDateTime toDateTime(const QVariant &stored)
 
 QDate toDate(const QVariant &stored)
 {
+    // The stored text's day read straight: a local date-time would consult the time zone for nothing.
+    if (stored.metaType().id() == QMetaType::QString) {
+        const QString s = stored.toString();
+        int y, mo, d;
+        if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') &&
+            (s.size() == 10 || s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')) &&
+            digitsAt(s, 0, 4, &y) && digitsAt(s, 5, 2, &mo) && digitsAt(s, 8, 2, &d)) {
+            const QDate day(y, mo, d);
+            if (day.isValid())
+                return day;
+        }
+    }
     return toDateTime(stored).date();
 }
 

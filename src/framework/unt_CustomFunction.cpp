@@ -1,6 +1,7 @@
 #include "framework/unt_CustomFunction.h"
 
 #include "data/DbTime.h"
+#include "data/FilePlacing.h"
 #include "data/Money.h"
 #include "framework/Presenter.h"
 #include "framework/RColComboBox.h"
@@ -8,6 +9,7 @@
 #include "framework/unt_DataModule.h"
 #include "framework/unt_ShowMessage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,7 +23,6 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTableView>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <QVector>
 #include <atomic>
@@ -328,15 +329,11 @@ bool ExportGridToExcel(QTableView *grid, const QString &fileName, QWidget *owner
     // The workbook is written beside the target under a temporary name and moved into place only
     // when complete, so a failed export leaves neither a partial file nor a damaged old one.
     const QFileInfo target(fileName);
-    QString temporary;
-    {
-        QTemporaryFile probe(target.absolutePath() + QStringLiteral("/.karv-export-XXXXXX.xlsx"));
-        probe.setAutoRemove(false);
-        if (!probe.open()) {
-            showCreateError(owner);
-            return false;
-        }
-        temporary = probe.fileName();
+    const QString temporary =
+        FilePlacing::reserveBeside(fileName, QStringLiteral("/.karv-export-XXXXXX.xlsx"));
+    if (temporary.isEmpty()) {
+        showCreateError(owner);
+        return false;
     }
     auto fail = [&](lxw_workbook *wb) {
         if (wb)
@@ -415,11 +412,17 @@ bool ExportGridToExcel(QTableView *grid, const QString &fileName, QWidget *owner
 
     if (workbook_close(wb) != LXW_NO_ERROR)
         return fail(nullptr);
-    if (target.exists() && !QFile::remove(target.absoluteFilePath()))
-        return fail(nullptr);
-    if (!QFile::rename(temporary, target.absoluteFilePath()))
-        return fail(nullptr);
-    presenter().openUrl(QUrl::fromLocalFile(target.absoluteFilePath()));
+    if (!FilePlacing::moveIntoPlace(temporary, fileName)) {
+        showCreateError(owner);
+        return false;
+    }
+    // A desktop without a spreadsheet program: say where the workbook is.
+    if (!presenter().openUrl(QUrl::fromLocalFile(target.absoluteFilePath())) && ShowMessage)
+        presenter().message(owner,
+                            ShowMessage->MessageText(QStringLiteral("MESSAGE_WORKBOOKNOTOPENED")) +
+                                QLatin1Char('\n') + QDir::toNativeSeparators(target.absoluteFilePath()),
+                            ShowMessage->MessageTitle(QStringLiteral("MESSAGE_WORKBOOKNOTOPENED")),
+                            QMessageBox::Information);
     return true;
 }
 

@@ -210,26 +210,25 @@ int worstShown(const QVector<Row> &rows)
 Outcome mtbf(QSqlDatabase db, const ReportParameters &p)
 {
     const auto dialect = Dialect::forDatabase(db);
-    const QString from = placeholder("from"), toNext = placeholder("toNext");
     // Every asset with orders of the ticked types up to the end of the range; its failures are those
-    // received in its period, which starts on the day it was acquired when that is later.
-    // Counted per asset first and joined to the assets after, once per asset; with the first order of
-    // the range, which says whether an asset acquired during the range had orders before that day.
-    const QString from2 = placeholder("from");
+    // received in its period, which starts on the day it was acquired when that is later. Both are
+    // probes of the asset's own orders in the index that leads with AssetNo.
+    const QString from = placeholder("from"), toNext = placeholder("toNext"), toNext2 = placeholder("toNext");
     SqlStatement assets(
-        QStringLiteral(
-            "SELECT g.AssetNo, a.AssetDescription, a.DateAcquired, g.n, g.firstInRange FROM (SELECT "
-            "w.AssetNo, SUM(CASE WHEN w.DateReceived >= %1 THEN 1 ELSE 0 END) AS n, MIN(CASE WHEN "
-            "w.DateReceived >= %3 THEN w.DateReceived END) AS firstInRange "
-            "FROM base_workorders w WHERE w.DateReceived < %2")
-            .arg(from, toNext, from2));
-    assets.bind(from, DbTime::value(p.from))
-        .bind(toNext, DbTime::dayAfter(p.to))
-        .bind(from2, DbTime::value(p.from));
+        QStringLiteral("SELECT a.AssetNumber, a.AssetDescription, a.DateAcquired, (SELECT COUNT(*) FROM "
+                       "base_workorders w WHERE w.AssetNo = a.AssetNumber AND w.DateReceived >= %1 AND "
+                       "w.DateReceived < %2 AND (a.DateAcquired IS NULL OR w.DateReceived >= %3)")
+            .arg(from, toNext, dialect->dayOf(QStringLiteral("a.DateAcquired"))));
+    assets.bind(from, DbTime::value(p.from)).bind(toNext, DbTime::dayAfter(p.to));
     assets += QLatin1String(kNotCancelled);
     assets.append(inCondition(QStringLiteral("w.WorkType"), p.workTypes));
-    assets += QStringLiteral(
-        " GROUP BY w.AssetNo) g INNER JOIN base_assets a ON a.AssetNumber = g.AssetNo WHERE 1 = 1");
+    assets += QStringLiteral(") AS n FROM base_assets a WHERE EXISTS (SELECT 1 FROM base_workorders w WHERE "
+                             "w.AssetNo = a.AssetNumber AND w.DateReceived < %1")
+                  .arg(toNext2);
+    assets.bind(toNext2, DbTime::dayAfter(p.to));
+    assets += QLatin1String(kNotCancelled);
+    assets.append(inCondition(QStringLiteral("w.WorkType"), p.workTypes));
+    assets += QStringLiteral(")");
     assets.append(equals(QStringLiteral("a.AssetCatCode"), p.assetCategory));
     assets.append(equals(QStringLiteral("a.LocationNo"), p.location));
 
@@ -240,43 +239,17 @@ Outcome mtbf(QSqlDatabase db, const ReportParameters &p)
         QVector<Interval> repairs;
     };
     QHash<QString, Asset> byNo;
-    QStringList receivedBeforeAcquired;
     {
         QSqlQuery q = execStatement(db, assets);
         while (q.next()) {
             const QDate acquired = DbTime::toDate(q.value(2));
             const QDate periodStart = acquired.isValid() && acquired > p.from ? acquired : p.from;
-            const QDate first = DbTime::toDate(q.value(4));
-            if (first.isValid() && first < periodStart)
-                receivedBeforeAcquired << q.value(0).toString();
             byNo.insert(q.value(0).toString(),
                         {assetLabel(q.value(0), q.value(1)), periodStart, q.value(3).toLongLong(), {}});
         }
     }
     if (byNo.isEmpty())
         return noData();
-    // Orders received in the range before the asset was acquired are not its failures: counted again for
-    // the few assets that have them.
-    constexpr int kChunk = 500;
-    for (int i = 0; i < receivedBeforeAcquired.size(); i += kChunk) {
-        const QString f5 = placeholder("from");
-        SqlStatement before(
-            QStringLiteral("SELECT w.AssetNo, COUNT(*) FROM base_workorders w INNER JOIN "
-                           "base_assets a ON a.AssetNumber = w.AssetNo WHERE w.DateReceived >= "
-                           "%1 AND w.DateReceived < %2")
-                .arg(f5, dialect->dayOf(QStringLiteral("a.DateAcquired"))));
-        before.bind(f5, DbTime::value(p.from));
-        before += QLatin1String(kNotCancelled);
-        before.append(inCondition(QStringLiteral("w.WorkType"), p.workTypes));
-        before.append(inCondition(QStringLiteral("w.AssetNo"), receivedBeforeAcquired.mid(i, kChunk)));
-        before += QStringLiteral(" GROUP BY w.AssetNo");
-        QSqlQuery q = execStatement(db, before);
-        while (q.next()) {
-            auto it = byNo.find(q.value(0).toString());
-            if (it != byNo.end())
-                it->failures -= q.value(1).toLongLong();
-        }
-    }
 
     // The repairs that overlap the range, as seconds from its start.
     const QString f1 = placeholder("from"), f2 = placeholder("from"), f3 = placeholder("from"),
@@ -293,10 +266,19 @@ Outcome mtbf(QSqlDatabase db, const ReportParameters &p)
     repairs += QLatin1String(kNotCancelled);
     // The repairs of assets not listed are passed over below.
     repairs.append(inCondition(QStringLiteral("w.WorkType"), p.workTypes));
+    // By asset, so each asset is looked up once for its run of repairs (and the rows come from the
+    // index that leads with AssetNo, without reading the orders).
+    repairs += QStringLiteral(" ORDER BY w.AssetNo");
     {
         QSqlQuery q = execStatement(db, repairs);
+        QString current;
+        auto it = byNo.end();
         while (q.next()) {
-            auto it = byNo.find(q.value(0).toString());
+            const QString no = q.value(0).toString();
+            if (no != current) {
+                current = no;
+                it = byNo.find(no);
+            }
             if (it != byNo.end())
                 it->repairs.push_back({q.value(1).toLongLong(), q.value(2).toLongLong()});
         }
@@ -334,20 +316,20 @@ Outcome mttr(QSqlDatabase db, const ReportParameters &p)
     const auto dialect = Dialect::forDatabase(db);
     const QString dated = QStringLiteral("w.ActDateStart IS NOT NULL AND w.ActDateEnd IS NOT NULL AND "
                                          "w.ActDateEnd >= w.ActDateStart");
-    // Summed per asset first and joined to the assets after, once per asset.
+    // Asset by asset, each probing its own orders in the index that leads with AssetNo: a month and ten
+    // years alike read only the orders of the range, and only from that index.
     SqlStatement s(
-        QStringLiteral("SELECT g.AssetNo, a.AssetDescription, g.repairs, g.seconds, g.undated FROM "
-                       "(SELECT w.AssetNo, SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS repairs, SUM(CASE "
-                       "WHEN %1 THEN %2 ELSE 0 END) AS seconds, SUM(CASE WHEN %1 THEN 0 ELSE 1 END) "
-                       "AS undated FROM base_workorders w WHERE w.WorkStatus = 2")
+        QStringLiteral(
+            "SELECT a.AssetNumber, a.AssetDescription, SUM(CASE WHEN %1 THEN 1 ELSE 0 END), SUM(CASE "
+            "WHEN %1 THEN %2 ELSE 0 END), SUM(CASE WHEN %1 THEN 0 ELSE 1 END) FROM base_assets a "
+            "CROSS JOIN base_workorders w WHERE w.AssetNo = a.AssetNumber AND w.WorkStatus = 2")
             .arg(dated,
                  dialect->secondsBetween(QStringLiteral("w.ActDateStart"), QStringLiteral("w.ActDateEnd"))));
     s.append(within(QStringLiteral("w.DateReceived"), p));
     s.append(inCondition(QStringLiteral("w.WorkType"), p.workTypes));
-    s += QStringLiteral(
-        " GROUP BY w.AssetNo) g INNER JOIN base_assets a ON a.AssetNumber = g.AssetNo WHERE 1 = 1");
     s.append(equals(QStringLiteral("a.AssetCatCode"), p.assetCategory));
     s.append(equals(QStringLiteral("a.LocationNo"), p.location));
+    s += QStringLiteral(" GROUP BY a.AssetNumber, a.AssetDescription");
 
     Outcome o;
     Table &t = o.table = newTable(db, p);

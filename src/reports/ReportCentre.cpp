@@ -1,6 +1,7 @@
 #include "reports/ReportCentre.h"
 
 #include "data/Company.h"
+#include "data/FilePlacing.h"
 #include "data/SqlExec.h"
 #include "report/Report.h"
 #include "reports/AnalysisWorkbook.h"
@@ -17,7 +18,6 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryFile>
 
 namespace ReportCentre
 {
@@ -271,28 +271,17 @@ Written writeWorkbook(QSqlDatabase db, const ReportParameters &p, const QString 
         w.error = why;
         return w;
     };
-    const QFileInfo target(path);
-    QString temporary;
-    {
-        QTemporaryFile probe(target.absolutePath() + QStringLiteral("/.karv-analysis-XXXXXX.xlsx"));
-        probe.setAutoRemove(false);
-        if (!probe.open())
-            return failed(probe.errorString());
-        temporary = probe.fileName();
-    }
     QString error;
+    const QString temporary =
+        FilePlacing::reserveBeside(path, QStringLiteral("/.karv-analysis-XXXXXX.xlsx"), &error);
+    if (temporary.isEmpty())
+        return failed(error);
     if (!AnalysisWorkbook::write(outcome.table, temporary, &error)) {
         QFile::remove(temporary);
         return failed(error);
     }
-    if (target.exists() && !QFile::remove(target.absoluteFilePath())) {
-        QFile::remove(temporary);
-        return failed(QStringLiteral("cannot replace %1").arg(target.absoluteFilePath()));
-    }
-    if (!QFile::rename(temporary, target.absoluteFilePath())) {
-        QFile::remove(temporary);
-        return failed(QStringLiteral("cannot move the workbook to %1").arg(target.absoluteFilePath()));
-    }
+    if (!FilePlacing::moveIntoPlace(temporary, path, &error))
+        return failed(error);
     w.verdict = W::Written;
     return w;
 }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace
 {
@@ -101,7 +102,11 @@ class TestAnalyses : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        ::umask(022);
+    }
     void overlappingRepairsAndAnAssetWithoutFailuresGiveTheKnownMtbfAndMttr_data() { TestDb::engineData(); }
     void overlappingRepairsAndAnAssetWithoutFailuresGiveTheKnownMtbfAndMttr();
     void distributionComplianceAndCausesCountWhatTheOldSheetsLost_data() { TestDb::engineData(); }
@@ -131,7 +136,15 @@ QString TestAnalyses::write(QSqlDatabase db, const ReportParameters &p, const QS
     if (int(w.verdict) != int(expected))
         qWarning("report %d: verdict %d (%s) %s", p.reportNo, int(w.verdict), qPrintable(w.messageKey),
                  qPrintable(w.error));
-    return int(w.verdict) == int(expected) ? path : QString();
+    // A workbook is the user's file like any other, not private to the owner as its temporary file was.
+    if (w.verdict == W::Written &&
+        QFileInfo(path).permissions() !=
+            (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+             QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        qWarning("report %d: permissions %x", p.reportNo, unsigned(QFileInfo(path).permissions()));
+    else if (int(w.verdict) == int(expected))
+        return path;
+    return QString();
 }
 
 void TestAnalyses::overlappingRepairsAndAnAssetWithoutFailuresGiveTheKnownMtbfAndMttr()

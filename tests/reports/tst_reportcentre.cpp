@@ -330,23 +330,46 @@ void TestReportCentre::olderDatabaseGetsTheStatusCountIndex()
     const QString indexes =
         engine == QLatin1String("postgres")
             ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() "
-                             "AND indexname = :name")
-            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = :name");
-    const QString composite = QStringLiteral("ix_base_workorders_datereceived_workstatus_worktype");
-    const QString single = QStringLiteral("ix_base_workorders_datereceived");
-    QCOMPARE(TestDb::count(db, indexes, {{":name", composite}}), 1);
-    // As a database of version 1 had it.
+                             "AND indexname LIKE :name")
+            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE :name");
+    // Each composite index takes the place of the single-column index of its first column.
+    struct Replaced {
+        QString composite, single, column;
+    };
+    const QVector<Replaced> replaced{
+        {QStringLiteral("ix_base_workorders_datereceived_workstatus_worktype"),
+         QStringLiteral("ix_base_workorders_datereceived"), QStringLiteral("DateReceived")},
+        {QStringLiteral("ix_base_workorders_assetno_datereceived_workstatus_%"),
+         QStringLiteral("ix_base_workorders_assetno"), QStringLiteral("AssetNo")},
+    };
     QSqlQuery q(db);
-    QVERIFY(q.exec("DROP INDEX " + composite));
-    QVERIFY(q.exec("CREATE INDEX " + single + " ON base_workorders (DateReceived)"));
+    for (const Replaced &r : replaced) {
+        QCOMPARE(TestDb::count(db, indexes, {{":name", r.composite}}), 1);
+        QCOMPARE(TestDb::count(db, indexes, {{":name", r.single}}), 0);
+        // As a database of version 1 had it.
+        const QString name =
+            TestDb::scalar(db,
+                           engine == QLatin1String("postgres")
+                               ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE "
+                                                "schemaname = current_schema() AND "
+                                                "indexname LIKE :name")
+                               : QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                                "'index' AND name LIKE :name"),
+                           {{":name", r.composite}})
+                .toString();
+        QVERIFY(q.exec("DROP INDEX " + name));
+        QVERIFY(q.exec("CREATE INDEX " + r.single + " ON base_workorders (" + r.column + ")"));
+    }
     QVERIFY(q.exec("UPDATE karv_schema SET version = 1"));
     try {
         Schema::ensureCurrent(db, *Dialect::forDatabase(db));
     } catch (const DbError &e) {
         QFAIL(qPrintable(e.text()));
     }
-    QCOMPARE(TestDb::count(db, indexes, {{":name", composite}}), 1);
-    QCOMPARE(TestDb::count(db, indexes, {{":name", single}}), 0);
+    for (const Replaced &r : replaced) {
+        QCOMPARE(TestDb::count(db, indexes, {{":name", r.composite}}), 1);
+        QCOMPARE(TestDb::count(db, indexes, {{":name", r.single}}), 0);
+    }
     QCOMPARE(TestDb::count(db, "SELECT version FROM karv_schema"), Schema::currentVersion());
 }
 

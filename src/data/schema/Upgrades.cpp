@@ -119,6 +119,17 @@ const std::vector<Step> &steps()
          [](QSqlDatabase &db, const Dialect &) {
              ddl(db, "UPDATE ReportDB SET repvalue = 12 WHERE ReportNo = 74 AND repvalue = 10");
          }},
+        // 5: an asset's orders by day received carry what the failure and repair analyses read, so ten
+        // years of a large plant are read from the index alone; it leads with AssetNo, so it takes the
+        // place of that column's own index.
+        {5,
+         [](QSqlDatabase &db, const Dialect &dialect) {
+             for (QString s : schemaStatementsOf(dialect, QStringLiteral("base_workorders")))
+                 if (s.startsWith(QLatin1String("CREATE INDEX ")) &&
+                     s.contains(QLatin1String("(AssetNo, DateReceived"), Qt::CaseInsensitive))
+                     ddlText(db, s.replace(0, 13, QStringLiteral("CREATE INDEX IF NOT EXISTS ")));
+             ddl(db, "DROP INDEX IF EXISTS ix_base_workorders_assetno");
+         }},
     };
     return list;
 }

@@ -4,6 +4,7 @@
 #include "data/SqlExec.h"
 #include "framework/BlankDateEdit.h"
 #include "framework/FormRegistry.h"
+#include "framework/LineHeight.h"
 #include "framework/Presenter.h"
 #include "framework/RColComboBox.h"
 #include "framework/WaitCursor.h"
@@ -52,7 +53,7 @@ TFrmReport::TFrmReport(QWidget *parent) : TFrmFrmAncestor(parent), ui(std::make_
 {
     ui->setupUi(this);
     ui->DBGridEh1->verticalHeader()->hide();
-    ui->DBGridEh1->verticalHeader()->setDefaultSectionSize(ui->DBGridEh1->fontMetrics().height() + 8);
+    ui->DBGridEh1->verticalHeader()->setDefaultSectionSize(lineHeight(ui->DBGridEh1->font()) + 8);
     ui->DBGridEh1->horizontalHeader()->setStretchLastSection(true);
     ui->DBGridEh1->setColumnWidth(0, 160);
     if (ShowMessage)
@@ -556,7 +557,13 @@ void TFrmReport::excelClick()
         return;
     }
     if (written.verdict == W::Written) {
-        presenter().openUrl(QUrl::fromLocalFile(path));
+        // A desktop without a spreadsheet program: say where the workbook is.
+        if (!presenter().openUrl(QUrl::fromLocalFile(path)))
+            presenter().message(this,
+                                ShowMessage->MessageText(QStringLiteral("MESSAGE_WORKBOOKNOTOPENED")) +
+                                    QLatin1Char('\n') + QDir::toNativeSeparators(path),
+                                ShowMessage->MessageTitle(QStringLiteral("MESSAGE_WORKBOOKNOTOPENED")),
+                                QMessageBox::Information);
         return;
     }
     ShowMessage->show(this, written.messageKey,
