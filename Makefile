@@ -1,9 +1,9 @@
-# karv: make run | make test | make bench (deps and build happen on the way)
+# karv: make run | make test | make bench | make package (deps and build happen on the way)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 KARV_WERROR ?= OFF
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench package clean
 
 all: build
 
@@ -25,6 +25,16 @@ test: build
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target karv-bench
 	@bash bench/run.sh $(BUILD)
+
+# The Debian package, written into the build folder: $(BUILD)/karv_VERSION_ARCH.deb
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target karv-package-files
+	@cd $(BUILD) && cpack -G DEB
+
+# Every screen in both languages, drawn offscreen over a demo plant, into docs/screenshots.
+screenshots: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target karv-screenshots
+	@$(BUILD)/src/app/karv-screenshots docs/screenshots
 
 clean:
 	rm -rf $(BUILD)

@@ -107,3 +107,6 @@ void setReportCentreRun(Operation &op, QSqlDatabase db, const ReportParameters &
 void addReportCentreOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addStockReportOperations(QVector<Operation> &ops, BenchContext &ctx);
 void addReceivingOperations(QVector<Operation> &ops, BenchContext &ctx);
+void addAnalysisOperations(QVector<Operation> &ops, BenchContext &ctx);
+// Imports of generated files (100,000 assets, 20,000 parts, 20,000 opening receipts), rolled back.
+void addImportOperations(QVector<Operation> &ops, BenchContext &ctx);

@@ -45,6 +45,11 @@ public:
         std::fprintf(stderr, "karv-bench: message \"%s\": %s\n", qUtf8Printable(title), qUtf8Printable(text));
         return buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
     }
+    void failure(QWidget *, const QString &text, const QString &title, const QString &details) override
+    {
+        std::fprintf(stderr, "karv-bench: failure \"%s\": %s (%s)\n", qUtf8Printable(title),
+                     qUtf8Printable(text), qUtf8Printable(details));
+    }
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     bool inputText(QWidget *, const QString &, const QString &, bool, QString *) override { return false; }
@@ -416,6 +421,8 @@ int main(int argc, char *argv[])
         addReportCentreOperations(ops, ctx);
         addStockReportOperations(ops, ctx);
         addReceivingOperations(ops, ctx);
+        addAnalysisOperations(ops, ctx);
+        addImportOperations(ops, ctx);
         for (const Operation &op : std::as_const(ops))
             if (wanted(op))
                 results << measure(op, runs);

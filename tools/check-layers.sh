@@ -36,7 +36,7 @@ allowed() {
     import) echo "data data/schema assets/rules inventory/rules work/rules people/rules pm/rules purchasing/rules" ;;
     reports) echo "data report assets/rules inventory/rules work/rules pm/rules people/rules purchasing/rules" ;;
     framework) echo "data data/schema report" ;;
-    widgets) echo "data report framework" ;;
+    widgets) echo "data report framework import" ;;
     */forms) echo "data data/schema demo report reports import framework widgets assets/rules inventory/rules work/rules pm/rules people/rules purchasing/rules" ;;
     app) echo "*" ;;
     *) echo "?" ;;

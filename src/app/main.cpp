@@ -2,36 +2,27 @@
 #include "core/forms/unt_FrmLogin.h"
 #include "core/forms/unt_FrmMain.h"
 #include "data/DbTime.h"
+#include "framework/SeatLanguage.h"
 #include "framework/unt_DataModule.h"
+#include "report/ReportRenderer.h"
 #include "widgets/grid/ColumnChooser.h"
 #include "widgets/report/PrintTableView.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QFontDatabase>
-
-namespace
-{
-
-// Chinese captions need a CJK face; Latin text keeps the desktop's own font.
-void useCjkScreenFont(QApplication &app)
-{
-    const QString cjk = QStringLiteral("Noto Sans CJK SC");
-    if (!QFontDatabase::families().contains(cjk))
-        return;
-    QFont font = app.font();
-    font.setFamilies({font.family(), cjk});
-    app.setFont(font);
-}
-
-} // namespace
+#include <QIcon>
+#include <QThreadPool>
 
 int main(int argc, char *argv[])
 {
     DbTime::readLocalZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("karv"));
-    useCjkScreenFont(app);
+    // The desktop entry and icon an installation brings: shells match the windows to the menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.karv.karv"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.karv.karv")));
+    SeatLanguage::useCjkScreenFont();
+    // The first preview would otherwise wait while the report fonts are opened for the first time.
+    QThreadPool::globalInstance()->start(warmReportFonts);
     installGridPrinting();
     installColumnChooser();
 

@@ -246,6 +246,7 @@ public:
 
     QString beginWriteStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     void lockCounter(QSqlDatabase &, const QString &) const override {}
+    void lockCounterShared(QSqlDatabase &, const QString &) const override {}
 
     QString digitsOnly(const QString &expression) const override
     {
@@ -476,6 +477,15 @@ public:
     {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:k))"));
+        q.bindValue(QStringLiteral(":k"), counter);
+        if (!q.exec())
+            throw DbError(q.lastError());
+    }
+
+    void lockCounterShared(QSqlDatabase &db, const QString &counter) const override
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock_shared(hashtext(:k))"));
         q.bindValue(QStringLiteral(":k"), counter);
         if (!q.exec())
             throw DbError(q.lastError());

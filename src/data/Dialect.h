@@ -64,6 +64,9 @@ public:
     // Inside a transaction: hold the named counter until commit (no-op where the transaction already holds
     // the file).
     virtual void lockCounter(QSqlDatabase &db, const QString &counter) const = 0;
+    // The same lock shared: holders of it shared do not wait on each other, only on one holding it
+    // alone (no-op where the transaction already holds the file).
+    virtual void lockCounterShared(QSqlDatabase &db, const QString &counter) const = 0;
 
     virtual DbErrorKind classify(const QSqlError &error, bool deleting) const = 0;
 

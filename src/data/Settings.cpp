@@ -40,13 +40,25 @@ int intOr(const QVariant &value, int fallback)
 
 } // namespace
 
-QString folder()
+bool isInstalledProgramFolder(const QString &exeDir)
+{
+    if (exeDir.isEmpty())
+        return false;
+    const QString dir = QDir::cleanPath(QFileInfo(exeDir).absoluteFilePath());
+    static const QStringList systemFolders{
+        QStringLiteral("/bin"),      QStringLiteral("/sbin"),          QStringLiteral("/usr/bin"),
+        QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/local/sbin")};
+    if (systemFolders.contains(dir))
+        return true;
+    return QFileInfo(dir + QStringLiteral("/../share/karv")).isDir();
+}
+
+QString folderFor(const QString &exeDir)
 {
     QString dir = qEnvironmentVariable("KARV_HOME");
     if (dir.isEmpty()) {
-        const QString exeDir =
-            QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-        if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable())
+        // root runs an installed program with its folder writable: never put settings there.
+        if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable() && !isInstalledProgramFolder(exeDir))
             dir = exeDir;
         else
             dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -59,6 +71,11 @@ QString folder()
     if (!out.endsWith(QLatin1Char('/')))
         out += QLatin1Char('/');
     return out;
+}
+
+QString folder()
+{
+    return folderFor(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
 }
 
 QString connectionIniPath()

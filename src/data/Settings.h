@@ -19,9 +19,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// KARV_HOME when set; else the executable's folder when writable; else $XDG_CONFIG_HOME/karv
-// (created). Always ends with a separator.
+// KARV_HOME when set; else the executable's folder when writable and not an installed program's;
+// else $XDG_CONFIG_HOME/karv (created). Always ends with a separator.
 QString folder();
+// folder() for a program whose executable lies in exeDir.
+QString folderFor(const QString &exeDir);
+// An installed program's folder is shared by every user of the machine and never holds settings: a
+// folder with share/karv beside it (the layout an installation leaves) or a system program folder.
+bool isInstalledProgramFolder(const QString &exeDir);
 QString connectionIniPath();
 QString showIniPath();
 QString customIniPath();

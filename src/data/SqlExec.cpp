@@ -26,15 +26,20 @@ template <class Bind> QSqlQuery run(QSqlDatabase db, const QString &sql, bool fo
     return q;
 }
 
-} // namespace
-
-QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool forwardOnly)
+// PostgreSQL text cannot hold NUL and SQLite would keep it: refused alike, before either sees it.
+void refuseNul(const SqlStatement &statement)
 {
-    // PostgreSQL text cannot hold NUL and SQLite would keep it: refused alike, before either sees it.
     for (const auto &b : statement.bindings)
         if (b.second.metaType().id() == QMetaType::QString && b.second.toString().contains(QChar(0)))
             throw DbError::refused(QStringLiteral("MESSAGE_INPUT_CONTROLCHARACTER"),
                                    QStringLiteral("The text holds a NUL character, which cannot be stored."));
+}
+
+} // namespace
+
+QSqlQuery execStatement(QSqlDatabase db, const SqlStatement &statement, bool forwardOnly)
+{
+    refuseNul(statement);
     return run(db, statement.sql, forwardOnly, [&statement](QSqlQuery &q) {
         for (const auto &b : statement.bindings)
             q.bindValue(b.first, b.second);
@@ -53,6 +58,37 @@ QVariant firstValue(QSqlDatabase db, const SqlStatement &statement)
 {
     QSqlQuery q = execStatement(db, statement);
     return q.next() ? q.value(0) : QVariant();
+}
+
+QSqlQuery &execKept(TransactionGuard &tx, const SqlStatement &statement)
+{
+    refuseNul(statement);
+    bool created = false;
+    QSqlQuery &q = tx.keptStatement(statement.sql, &created);
+    bool ok = true;
+    if (created) {
+        q.setForwardOnly(true);
+        ok = q.prepare(statement.sql);
+    }
+    if (ok) {
+        for (const auto &b : statement.bindings)
+            q.bindValue(b.first, b.second);
+        ok = q.exec();
+    }
+    if (!ok) {
+        const DbError error(q.lastError());
+        tx.dropKeptStatement(statement.sql);
+        throw error;
+    }
+    return q;
+}
+
+QVariant firstValueKept(TransactionGuard &tx, const SqlStatement &statement)
+{
+    QSqlQuery &q = execKept(tx, statement);
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
 }
 
 void freshStagingTable(QSqlDatabase db, const QString &name, const QString &columns)

@@ -41,12 +41,14 @@ TransactionGuard::~TransactionGuard()
     Open &o = openOn(m_db);
     if (o.innermost == this)
         o.innermost = m_outer;
+    finishKeptStatements();
     if (m_open) {
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("ROLLBACK"));
         m_open = false;
         --o.transactions;
     }
+    m_kept.clear();
     freeFailedStatements();
     if (o.transactions == 0 && !o.innermost)
         openByConnection().remove(m_db.connectionName());
@@ -88,9 +90,11 @@ void TransactionGuard::commit()
                           DbError::errorText(failure),
                       failure);
     }
+    finishKeptStatements();
     exec(QStringLiteral("COMMIT"));
     m_open = false;
     --openOn(m_db).transactions;
+    m_kept.clear();
     freeFailedStatements();
 }
 
@@ -100,7 +104,9 @@ void TransactionGuard::rollback()
         return;
     m_open = false;
     --openOn(m_db).transactions;
+    finishKeptStatements();
     exec(QStringLiteral("ROLLBACK"));
+    m_kept.clear();
     freeFailedStatements();
 }
 
@@ -131,9 +137,51 @@ QString TransactionGuard::insertNumbered(const QString &counter, const std::func
     }
 }
 
+QSqlQuery &TransactionGuard::keptStatement(const QString &sql, bool *created)
+{
+    auto it = m_kept.find(sql);
+    *created = it == m_kept.end();
+    if (*created)
+        it = m_kept.insert(sql, std::make_shared<QSqlQuery>(m_db));
+    return **it;
+}
+
+void TransactionGuard::dropKeptStatement(const QString &sql)
+{
+    const std::shared_ptr<QSqlQuery> q = m_kept.take(sql);
+    if (q)
+        keepFailedStatement(m_db, std::make_unique<QSqlQuery>(std::move(*q)));
+}
+
+// Kept statements stop reading before the transaction ends (SQLite ends no transaction under a
+// statement still reading) and are freed after it (PostgreSQL frees no statement inside a failed one).
+void TransactionGuard::finishKeptStatements()
+{
+    for (const auto &q : std::as_const(m_kept))
+        q->finish();
+}
+
 void TransactionGuard::lockCounter(const QString &counter)
 {
+    if (holdsAlone(counter))
+        return;
     Dialect::forDatabase(m_db)->lockCounter(m_db, counter);
+    if (m_depth == 0)
+        m_held.insert(counter, true);
+}
+
+void TransactionGuard::lockCounterShared(const QString &counter)
+{
+    if (m_held.contains(counter))
+        return;
+    Dialect::forDatabase(m_db)->lockCounterShared(m_db, counter);
+    if (m_depth == 0)
+        m_held.insert(counter, false);
+}
+
+bool TransactionGuard::holdsAlone(const QString &counter) const
+{
+    return m_held.value(counter, false);
 }
 
 bool TransactionGuard::trySavepoint(const std::function<void()> &work)
@@ -142,6 +190,7 @@ bool TransactionGuard::trySavepoint(const std::function<void()> &work)
     exec(QStringLiteral("SAVEPOINT ") + name);
     const bool failedBefore = m_failed;
     bool done = false;
+    ++m_depth;
     try {
         work();
         // A failure the work caught itself spoils the savepoint all the same.
@@ -150,7 +199,11 @@ bool TransactionGuard::trySavepoint(const std::function<void()> &work)
             exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
     } catch (const DbError &) {
         done = false;
+    } catch (...) {
+        --m_depth;
+        throw;
     }
+    --m_depth;
     if (done)
         return true;
     exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -31,6 +32,11 @@ public:
 
     // Holds MAX + 1 numbering of the named counter until the transaction ends.
     void lockCounter(const QString &counter);
+    // The counter's lock shared until the transaction ends: work on one member of a class of records
+    // holds the class's lock shared, work on all of them holds it alone (lockCounter).
+    void lockCounterShared(const QString &counter);
+    // True when this transaction holds the counter's lock alone (taken outside a savepoint).
+    bool holdsAlone(const QString &counter) const;
 
     // Runs work under a savepoint: a failure inside is undone and swallowed, the transaction goes on.
     // Returns false when the work failed.
@@ -56,14 +62,25 @@ public:
     // free a statement inside a failed transaction. Freed at once when no transaction is open there.
     static void keepFailedStatement(const QSqlDatabase &db, std::unique_ptr<QSqlQuery> failed);
 
+    // The statement of that text prepared once for the rest of the transaction, for work that runs the
+    // same few statements thousands of times (execKept in SqlExec.h); created empty on first use.
+    QSqlQuery &keptStatement(const QString &sql, bool *created);
+    // A kept statement failed: it is kept as a failed statement from now on (see keepFailedStatement).
+    void dropKeptStatement(const QString &sql);
+
 private:
     void exec(const QString &sql);
+    void finishKeptStatements();
     void freeFailedStatements();
     QSqlDatabase m_db;
     bool m_open = false;
     int m_savepoints = 0;
+    int m_depth = 0; // savepoints open now
+    // Locks taken outside a savepoint, so held to the end: true alone, false shared.
+    QHash<QString, bool> m_held;
     bool m_failed = false;
     QSqlError m_failure;                 // of the first statement that failed outside a savepoint
     TransactionGuard *m_outer = nullptr; // the guard open before this one on the same connection
     std::vector<std::unique_ptr<QSqlQuery>> m_failedStatements;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_kept;
 };

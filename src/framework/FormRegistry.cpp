@@ -30,6 +30,19 @@ bool has(const QString &className)
     return factories().contains(className);
 }
 
+QStringList names()
+{
+    QStringList list = factories().keys();
+    list.sort();
+    return list;
+}
+
+QDialog *create(const QString &className, QWidget *parent, const QVariantMap &args)
+{
+    const auto it = factories().constFind(className);
+    return it == factories().constEnd() ? nullptr : (*it)(parent, args);
+}
+
 int open(const QString &className, QWidget *opener, const QVariantMap &args,
          const std::function<void(QDialog *)> &read)
 {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
@@ -18,6 +19,10 @@ using Factory = std::function<QDialog *(QWidget *parent, const QVariantMap &args
 //   static const bool registered = FormRegistry::add("TFrmX", [](QWidget *p, const QVariantMap &a) {…});
 bool add(const QString &className, Factory factory);
 bool has(const QString &className);
+// Every registered class name, sorted (tests and the screenshot tool walk them all).
+QStringList names();
+// Makes the form without running it (nullptr when not registered); the caller owns it.
+QDialog *create(const QString &className, QWidget *parent, const QVariantMap &args = {});
 
 // Opens the form modally the one way forms open (opener hidden, form freed, opener shown again).
 // `read` sees the form after it closed, before it is freed (picked values, saved keys).

@@ -6,10 +6,30 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMimeDatabase>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace
 {
+
+// The desktop launches its opener detached and counts that as success even when nothing can show
+// the file; asked first, a desktop without a program for the file's type is found out.
+bool desktopOpens(const QString &path)
+{
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return true; // nothing to ask: leave it to the desktop
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    if (type == QLatin1String("text/html"))
+        return true; // without a registered program the opener still tries the web browsers
+    QProcess p;
+    p.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!p.waitForFinished(5000))
+        return true;
+    return !p.readAllStandardOutput().trimmed().isEmpty();
+}
 
 // Runs the dialog modally in a loop of its own rather than QDialog::exec(): hiding a dialog that is
 // in exec() ends its loop, and a form must keep its loop while it steps back for a form it opened.
@@ -50,6 +70,15 @@ public:
         return QMessageBox::StandardButton(box.exec());
     }
 
+    void failure(QWidget *owner, const QString &text, const QString &title, const QString &details) override
+    {
+        QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok,
+                        owner ? owner : QApplication::activeWindow());
+        if (!details.isEmpty() && details != text)
+            box.setDetailedText(details);
+        box.exec();
+    }
+
     QString saveFileName(QWidget *owner, const QString &caption, const QString &directory,
                          const QString &filter) override
     {
@@ -74,7 +103,12 @@ public:
         return ok;
     }
 
-    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl &url) override
+    {
+        if (url.isLocalFile() && !desktopOpens(url.toLocalFile()))
+            return false;
+        return QDesktopServices::openUrl(url);
+    }
 
     int execDialog(QDialog *dialog) override { return runModal(dialog); }
 };

@@ -18,6 +18,10 @@ public:
     message(QWidget *owner, const QString &text, const QString &title, QMessageBox::Icon icon,
             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    // One box for a failure: what it means in the user's words, the engine's own text under
+    // "Show Details" of the same box.
+    virtual void failure(QWidget *owner, const QString &text, const QString &title,
+                         const QString &details) = 0;
     // Empty result: the user cancelled.
     virtual QString saveFileName(QWidget *owner, const QString &caption, const QString &directory,
                                  const QString &filter) = 0;

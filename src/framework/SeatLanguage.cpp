@@ -4,7 +4,8 @@
 #include "framework/unt_DataModule.h"
 #include "framework/unt_ShowMessage.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -41,6 +42,19 @@ void apply(int language)
     if (chinese && translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
+}
+
+void useCjkScreenFont()
+{
+    const QString cjk = QStringLiteral("Noto Sans CJK SC");
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
+        !QFontDatabase::families().contains(cjk))
+        return;
+    QFont font = QApplication::font();
+    if (font.families().contains(cjk))
+        return;
+    font.setFamilies({font.family(), cjk});
+    QApplication::setFont(font);
 }
 
 } // namespace SeatLanguage

@@ -6,4 +6,7 @@
 namespace SeatLanguage
 {
 void apply(int language);
+// Chinese captions need a CJK face: the desktop's font first, Noto Sans CJK SC behind it for the
+// characters it lacks. Called once after the application is made.
+void useCjkScreenFont();
 } // namespace SeatLanguage

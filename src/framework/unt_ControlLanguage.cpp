@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -136,6 +137,14 @@ void TControlLanguage::ApplyToForm(QWidget *form, const QString &formName)
                     table->setHorizontalHeaderItem(i, new QTableWidgetItem(title));
                 else if (model)
                     model->setHeaderData(i, Qt::Horizontal, title);
+            }
+            // A title in the other language may be longer than the width designed for the first.
+            if (auto *tableView = qobject_cast<QTableView *>(view)) {
+                QHeaderView *header = tableView->horizontalHeader();
+                for (int i = 0; i < header->count(); ++i)
+                    if (!header->isSectionHidden(i) && header->sectionSize(i) > 0 &&
+                        header->sectionSize(i) < header->sectionSizeHint(i))
+                        header->resizeSection(i, header->sectionSizeHint(i));
             }
             continue;
         }

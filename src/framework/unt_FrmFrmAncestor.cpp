@@ -181,11 +181,17 @@ int TFrmFrmAncestor::DeleteRecord(Dataset *D)
             D->refresh();
     } catch (const DbError &e) {
         D->cancel();
-        presenter().message(this, e.text(), text("MESSAGE_HINT"), QMessageBox::Critical);
-        // The engine's words say little to a user when the record is still referenced.
-        if (dm && e.sqlError().type() != QSqlError::NoError &&
-            dm->dialect().classify(e.sqlError(), true) == DbErrorKind::ChildExists && ShowMessage)
-            ShowMessage->show(nullptr, QStringLiteral("MESSAGE_ERROR_HASBENNUSED"), QMessageBox::Critical);
+        // The engine's words say little to a user when the record is still referenced or held: one
+        // box says what it means, with the engine's words under its details.
+        DbErrorKind kind = DbErrorKind::Other;
+        if (dm && e.sqlError().type() != QSqlError::NoError)
+            kind = dm->dialect().classify(e.sqlError(), true);
+        const char *key =
+            kind == DbErrorKind::ChildExists ? "MESSAGE_ERROR_HASBENNUSED" : heldByAnotherSeatKey(kind);
+        if (key && ShowMessage)
+            presenter().failure(this, text(key), title(key), e.text());
+        else
+            presenter().failure(this, userText(e), text("MESSAGE_HINT"), e.text());
         return -1;
     }
     return 0;
@@ -193,7 +199,6 @@ int TFrmFrmAncestor::DeleteRecord(Dataset *D)
 
 void TFrmFrmAncestor::HandlePostError(Dataset &D, const DbError &E, Dataset::PostAction &action)
 {
-    presenter().message(this, E.text(), QApplication::applicationDisplayName(), QMessageBox::NoIcon);
     // A foreign key that fails while a stored record's own key changes means other rows still refer
     // to it; otherwise the record refers to a parent that is not there.
     DbErrorKind kind = DbErrorKind::Other;
@@ -218,8 +223,8 @@ void TFrmFrmAncestor::HandlePostError(Dataset &D, const DbError &E, Dataset::Pos
     case DbErrorKind::Other:
         break;
     }
-    if (ShowMessage)
-        ShowMessage->show(nullptr, QLatin1String(key), QMessageBox::Critical);
+    // One box: the meaning in the user's words, the engine's own text under its details.
+    presenter().failure(this, text(key), title(key), E.text());
     action = Dataset::PostAction::Abort;
 }
 
@@ -229,10 +234,12 @@ void TFrmFrmAncestor::attachPostError(Dataset *D)
         [this](Dataset &d, const DbError &e, Dataset::PostAction &action) { HandlePostError(d, e, action); });
 }
 
-void TFrmFrmAncestor::ShowErrorAndRollback(const QString &message)
+namespace
 {
-    // Normally the transaction guard has already rolled back; a caller still inside one is stopped here
-    // so no box waits while the database is held.
+// Normally the transaction guard has already rolled back; a caller still inside one is stopped here
+// so no box waits while the database is held.
+void rollbackOpen()
+{
     if (dm && TransactionGuard::anyOpen(dm->adocon)) {
         try {
             TransactionGuard::rollbackInnermost(dm->adocon);
@@ -240,15 +247,25 @@ void TFrmFrmAncestor::ShowErrorAndRollback(const QString &message)
             // Already ended by the engine: nothing is left to undo.
         }
     }
+}
+} // namespace
+
+void TFrmFrmAncestor::ShowErrorAndRollback(const QString &message)
+{
+    rollbackOpen();
     presenter().message(this, message, title("MESSAGE_ALL"), QMessageBox::Critical);
 }
 
 void TFrmFrmAncestor::ShowErrorAndRollback(const DbError &error)
 {
+    rollbackOpen();
+    const bool fromEngine = error.sqlError().type() != QSqlError::NoError;
     const char *held = nullptr;
-    if (dm && error.sqlError().type() != QSqlError::NoError)
+    if (dm && fromEngine)
         held = heldByAnotherSeatKey(dm->dialect().classify(error.sqlError(), false));
-    ShowErrorAndRollback(held ? text(held) : userText(error));
+    // The engine's own words stay at hand under the box's details.
+    presenter().failure(this, held ? text(held) : userText(error), title("MESSAGE_ALL"),
+                        fromEngine ? error.text() : QString());
 }
 
 void TFrmFrmAncestor::ClearInputs()

@@ -36,15 +36,15 @@ public:
     // Asks, then deletes the current record and re-reads the dataset: 0, or -1 on an error.
     virtual int DeleteRecord(Dataset *D);
 
-    // The post-error event of editable datasets: the engine's text, then the meaning in the user's
-    // words; the record stays in edit state, unsaved.
+    // The post-error event of editable datasets: one box with the meaning in the user's words and the
+    // engine's text under its details; the record stays in edit state, unsaved.
     void HandlePostError(Dataset &D, const DbError &E, Dataset::PostAction &action);
     // Attaches HandlePostError as the dataset's post-error event.
     void attachPostError(Dataset *D);
     // Rolls back an open transaction, then shows the text as an error.
     void ShowErrorAndRollback(const QString &text);
     // The same for a failure, in the user's words where there are some: a database held by another
-    // seat says so, not the engine's "database is locked".
+    // seat says so, not the engine's "database is locked" (kept under the box's details).
     void ShowErrorAndRollback(const DbError &error);
     // Empties date editors and edit boxes, unticks check lists.
     void ClearInputs();

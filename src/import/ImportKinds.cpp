@@ -322,6 +322,110 @@ QVector<ImportKind> build()
     };
     kinds << tasks;
 
+    // A schedule of any kind: the kind's own inputs, the dates the schedule screens derive from them.
+    ImportKind schedules;
+    schedules.name = QStringLiteral("pm-schedules");
+    schedules.table = QStringLiteral("pm_PMSchedule");
+    schedules.key = QStringLiteral("PMNo");
+    schedules.columns = {
+        col("PMNo", "计划编号", "PMS-P101-M", "PM schedule number; new", "预防性维护计划编号；不得重复",
+            true),
+        col("PMName", "计划名称", "Pump P-101 monthly check", "Name (the problem text of its work orders)",
+            "名称（生成工单的问题说明）", true),
+        own(col("TypePMgen", "计划类型", "1",
+                "Kind: 1 interval from the schedule, 2 interval from the actual completion, 3 a weekday of "
+                "the month, 4 by month, 5 by month (monthly work period)",
+                "类型：1 固定间隔（按计划），2 固定间隔（按实际完成），3 每月第几周星期几，4 按月，"
+                "5 按月（工作期一个月）",
+                true),
+            ColumnType::Integer),
+        ref(col("AssetNo", "资产编号", "P-101", "Asset the schedule is for (or a location)",
+                "计划所属资产（或填位置）"),
+            "base_assets", "AssetNumber"),
+        ref(col("PhyLocationNo", "位置编号", "", "Location the schedule is for (or an asset)",
+                "计划所属位置（或填资产）"),
+            "dict_location", "LocationNo"),
+        ref(col("ChecklistNo", "任务编号", "PM-PUMP-M", "PM task (its number)", "预防性维护任务编号", true),
+            "pm_PMChecklist", "ChecklistNo"),
+        ref(col("WorkTypeID", "工作类型", "", "Work type of its work orders: number or text (2 when empty)",
+                "工单的工作类型：编号或名称（空为 2）"),
+            "dict_worktype", "WorkTypeID", "WorkTypeDescription"),
+        ref(col("PMWOTrade", "工种", "Mechanical", "Work trade of its work orders: number or text",
+                "工单的工种：编号或名称", true),
+            "dict_worktrade", "WorkTradeID", "WorkTrade"),
+        ref(col("FreqUnits", "频率单位", "Week", "Kinds 1 and 2: the frequency unit, its days or its name",
+                "类型 1、2：频率单位（天数或名称）"),
+            "dict_frequencyunit", "Days", "Name"),
+        col("Frequency", "频率", "1",
+            "Units (kinds 1, 2) or months (kinds 3-5) between occurrences; 1 when empty",
+            "间隔的单位数（类型 1、2）或月数（类型 3-5）；空为 1"),
+        col("PeriodDays", "工作期（天）", "1", "Work period in days; 1 when empty", "工作期（天）；空为 1"),
+        col("TargetStartDate", "目标开始日期", "2027-03-10",
+            "Target start of the first occurrence (kinds 1, 2, 4, 5); after the last generated day",
+            "第一次的目标开始日期（类型 1、2、4、5）；须在最后生成日之后"),
+        col("WeekofMonth", "第几周", "", "Kind 3: week of the month, 0 first, 1-3 second to fourth, 4 last",
+            "类型 3：第几周，0 第一周，1-3 第二至第四周，4 最后一周"),
+        col("DayofWeek", "星期几", "", "Kind 3: weekday, 1 Monday … 7 Sunday",
+            "类型 3：星期几，1 星期一 … 7 星期日"),
+        col("YearNew", "首次年份", "", "Kind 3: year of the first occurrence", "类型 3：第一次的年份"),
+        col("MonthNew", "首次月份", "", "Kind 3: month of the first occurrence", "类型 3：第一次的月份"),
+        own(col("PMActive", "启用", "Yes", "Active: Yes or No (Yes when empty)", "启用：是或否（空为是）"),
+            ColumnType::YesNo),
+    };
+    kinds << schedules;
+
+    // A meter of either type, with the time-based part of an incremental meter.
+    ImportKind meters;
+    meters.name = QStringLiteral("meters");
+    meters.table = QStringLiteral("pm_PMMeters");
+    meters.key = QStringLiteral("MeterNo");
+    meters.columns = {
+        col("MeterNo", "仪表编号", "M-P101-H", "Meter number; new", "仪表编号；不得重复", true),
+        col("MeterDescription", "仪表说明", "Running hours of P-101", "Description", "说明", true),
+        ref(col("AssetNo", "资产编号", "P-101", "Asset the meter belongs to", "仪表所属资产", true),
+            "base_assets", "AssetNumber"),
+        ref(col("PMWOTrade", "工种", "Mechanical", "Work trade of its work orders: number or text",
+                "工单的工种：编号或名称", true),
+            "dict_worktrade", "WorkTradeID", "WorkTrade"),
+        col("Units", "单位", "h", "Unit of the readings", "读数单位", true),
+        own(col("MeterType", "仪表类型", "2", "1 threshold meter, 2 incremental meter (2 when empty)",
+                "1 阈值仪表，2 增量仪表（空为 2）"),
+            ColumnType::Integer),
+        own(col("PMType", "维护方式", "1",
+                "1 actual PM (after the last PM is completed), 2 scheduled PM; threshold meters are 1 "
+                "(1 when empty)",
+                "1 按实际完成，2 按计划；阈值仪表只能为 1（空为 1）"),
+            ColumnType::Integer),
+        col("Lowerlimit", "下限", "", "Threshold: the lower limit", "阈值：下限"),
+        col("UpperLimit", "上限", "", "Threshold: the upper limit, above the lower",
+            "阈值：上限，须大于下限"),
+        ref(col("PMLowTaskNo", "低于下限任务", "", "Threshold: PM task below the band",
+                "阈值：低于下限时的任务"),
+            "pm_PMChecklist", "ChecklistNo"),
+        ref(col("PMUppTaskNo", "高于上限任务", "", "Threshold: PM task above the band",
+                "阈值：高于上限时的任务"),
+            "pm_PMChecklist", "ChecklistNo"),
+        col("StartMeterReading", "起始读数", "1000", "Incremental: first reading", "增量：起始读数"),
+        col("IncFreq", "增量", "250", "Incremental: units between PMs", "增量：两次维护之间的读数差"),
+        ref(col("PMIncTaskNo", "增量任务", "PM-PUMP-M", "Incremental: PM task", "增量：维护任务"),
+            "pm_PMChecklist", "ChecklistNo"),
+        col("LastPMreading", "上次维护读数", "1000", "Incremental: reading at the last PM",
+            "增量：上次维护时的读数"),
+        own(col("TimeBased", "按时间", "No", "Incremental: also due by date (Yes/No)",
+                "增量：同时按时间（是/否）"),
+            ColumnType::YesNo),
+        ref(col("FreqUnits", "频率单位", "", "Time based: the frequency unit, its days or its name",
+                "按时间：频率单位（天数或名称）"),
+            "dict_frequencyunit", "Days", "Name"),
+        col("Frequency", "频率", "", "Time based: units between PMs", "按时间：间隔的单位数"),
+        col("PeriodDays", "工作期（天）", "", "Time based: work period in days", "按时间：工作期（天）"),
+        col("TargetStartDate", "目标开始日期", "", "Time based: target start, not before today",
+            "按时间：目标开始日期，不早于今天"),
+        own(col("PMActive", "启用", "Yes", "Active: Yes or No (Yes when empty)", "启用：是或否（空为是）"),
+            ColumnType::YesNo),
+    };
+    kinds << meters;
+
     ImportKind moves;
     moves.name = QStringLiteral("stock-movements");
     moves.columns = {

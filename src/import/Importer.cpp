@@ -11,6 +11,8 @@
 #include "data/TransactionGuard.h"
 #include "data/YesNo.h"
 #include "inventory/rules/StockMovements.h"
+#include "pm/rules/MeterRules.h"
+#include "pm/rules/PMScheduleRules.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -24,7 +26,6 @@ namespace
 {
 
 using Phase = ImportOptions::Phase;
-constexpr int kProgressStep = 10000;
 
 QString fold(const QString &key)
 {
@@ -69,9 +70,10 @@ private:
         const int p = m_map.position.value(c, -1);
         return p >= 0 ? m_file.cell(row, p).trimmed() : QString();
     }
+    int step() const { return qMax(1, m_options.progressStep); }
     void tell(Phase phase, int done)
     {
-        if (m_options.progress && done > 0 && done % kProgressStep == 0 &&
+        if (m_options.progress && done > 0 && done % step() == 0 &&
             !m_options.progress(phase, done, m_out.rows))
             throw Cancelled{};
     }
@@ -87,6 +89,14 @@ private:
     void writeTableRows(const QVector<QVector<QVariant>> &values);
     void stockMovements();
     void pmTasks();
+    void schedules(const QVector<QVector<QVariant>> &values);
+    void meters(const QVector<QVector<QVariant>> &values);
+    // The position of a column of the kind in a row of values.
+    int at(const char *name) const
+    {
+        return int(m_kind.column(QLatin1String(name)) - m_kind.columns.constData());
+    }
+    const ImportColumn *columnOf(const char *name) const { return m_kind.column(QLatin1String(name)); }
 
     QSqlDatabase m_db;
     const ImportKind &m_kind;
@@ -472,8 +482,8 @@ void Run::writeTableRows(const QVector<QVector<QVariant>> &values)
     }
     int written = 0;
     insertRows(m_db, m_kind.table, columns, kinds, rows, [&](int done) {
-        for (; written + kProgressStep <= done; written += kProgressStep)
-            tell(Phase::Writing, written + kProgressStep);
+        for (; written + step() <= done; written += step())
+            tell(Phase::Writing, written + step());
     });
     if (!parents)
         return;
@@ -541,13 +551,10 @@ void Run::stockMovements()
     const QHash<QString, QVariant> orders =
         keysOf(QStringLiteral("wo_PurchaseOrder"), QStringLiteral("PONo"));
 
+    // One lock over all parts: a lock a part held by one transaction costs PostgreSQL bookkeeping on
+    // every later statement of it.
     TransactionGuard tx(m_db);
-    QStringList parts;
-    for (int r = 0; r < m_file.rows.size(); ++r)
-        if (!text(r, stockNo).isEmpty())
-            parts << text(r, stockNo);
-    parts.removeDuplicates();
-    StockMovements::lockParts(tx, parts);
+    StockMovements::lockAllParts(tx);
 
     for (int r = 0; r < m_file.rows.size(); ++r) {
         const int before = int(m_out.refusals.size());
@@ -631,6 +638,253 @@ void Run::stockMovements()
             refuse(r, at, e.messageKey(), text(r, at));
         }
         tell(Phase::Checking, r + 1);
+    }
+    if (m_out.refusals.isEmpty() && !m_options.dryRun) {
+        tx.commit();
+        m_out.written = true;
+    }
+}
+
+// ---------------------------------------------------------------- PM schedules
+
+QVariant dayOrNull(const QDate &d)
+{
+    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
+}
+
+QVariant intOrNull(const QVariant &v)
+{
+    return v.isNull() ? QVariant() : QVariant(v.toLongLong());
+}
+
+// Each row as the schedule screen of its kind saves it: the kind's inputs checked, the dates derived
+// from them by the same rules, counter 1, no extra tasks.
+void Run::schedules(const QVector<QVector<QVariant>> &values)
+{
+    const QDate lastGenerated = PmSchedules::lastGeneratedToDate(m_db);
+    const QString outOfRange = QStringLiteral("MESSAGE_INPUT_OUTOFRANGE");
+    QVector<QVector<QVariant>> rows;
+    for (int r = 0; r < values.size(); ++r) {
+        const QVector<QVariant> &v = values.at(r);
+        const int before = int(m_out.refusals.size());
+        const auto bad = [&](const char *column, const QString &key) {
+            refuse(r, columnOf(column), key, text(r, columnOf(column)));
+        };
+        const qlonglong kind = v.at(at("TypePMgen")).toLongLong();
+        if (!v.at(at("TypePMgen")).isNull() && (kind < 1 || kind > 5))
+            bad("TypePMgen", outOfRange);
+        const bool interval = kind == 1 || kind == 2, special = kind == 3, byMonth = kind == 4 || kind == 5;
+        const QVariant asset = v.at(at("AssetNo")), location = v.at(at("PhyLocationNo"));
+        if (asset.isNull() && location.isNull())
+            bad("AssetNo", QStringLiteral("MESSAGE_PLEASEINPUTASSETNO"));
+        else if (!asset.isNull() && !location.isNull())
+            bad("PhyLocationNo", QStringLiteral("MESSAGE_IMPORT_ASSETORLOCATION"));
+        const int frequency = v.at(at("Frequency")).isNull() ? 1 : int(v.at(at("Frequency")).toLongLong());
+        const int period = v.at(at("PeriodDays")).isNull() ? 1 : int(v.at(at("PeriodDays")).toLongLong());
+        if (frequency < 1)
+            bad("Frequency", outOfRange);
+        if (period < 1 || (kind == 4 && period > 30))
+            bad("PeriodDays", outOfRange);
+        const QVariant units = v.at(at("FreqUnits"));
+        const int days = interval ? PmSchedules::intervalDays(int(units.toLongLong()), frequency) : 0;
+        if (interval && units.isNull() && text(r, columnOf("FreqUnits")).isEmpty())
+            bad("FreqUnits", QStringLiteral("MESSAGE_NEEDDATA"));
+        else if (interval && days > 0 && period > days)
+            bad("PeriodDays", QStringLiteral("MESSAGE_WORKPERIODDAYSCANCNOTLARGERDAYS"));
+        QDate start = v.at(at("TargetStartDate")).toDate();
+        const QVariant week = v.at(at("WeekofMonth")), weekday = v.at(at("DayofWeek")),
+                       year = v.at(at("YearNew")), month = v.at(at("MonthNew"));
+        if (special) {
+            const struct {
+                const char *column;
+                const QVariant &value;
+                int low, high;
+            } inputs[] = {{"WeekofMonth", week, 0, 4},
+                          {"DayofWeek", weekday, 1, 7},
+                          {"YearNew", year, 1900, 9999},
+                          {"MonthNew", month, 1, 12}};
+            for (const auto &in : inputs) {
+                if (in.value.isNull() && text(r, columnOf(in.column)).isEmpty())
+                    bad(in.column, QStringLiteral("MESSAGE_NEEDDATA"));
+                else if (!in.value.isNull() &&
+                         (in.value.toLongLong() < in.low || in.value.toLongLong() > in.high))
+                    bad(in.column, outOfRange);
+            }
+            // The weekday rule sets the target start of this kind; the file's is not asked for.
+            start = m_out.refusals.size() > before
+                        ? QDate()
+                        : PmSchedules::NthWeekdayOfMonth(int(year.toLongLong()), int(month.toLongLong()),
+                                                         int(weekday.toLongLong()), int(week.toLongLong()));
+        } else if (!v.at(at("TypePMgen")).isNull() && !start.isValid() &&
+                   text(r, columnOf("TargetStartDate")).isEmpty()) {
+            bad("TargetStartDate", QStringLiteral("MESSAGE_NEEDDATA"));
+        }
+        if (start.isValid() && !PmSchedules::passesLastGeneration(start, lastGenerated))
+            bad(special ? "YearNew" : "TargetStartDate", QStringLiteral("MESSAGE_TARGETSTARTDATEISBELOW"));
+        if (m_out.refusals.size() > before)
+            continue;
+        const QString kindText = QString::number(kind);
+        QDate next, first;
+        if (kind == 1)
+            next = PmSchedules::nextDateInterval(start, days);
+        else if (special)
+            next = PmSchedules::nextDateSpecial(start, frequency, int(weekday.toLongLong()),
+                                                int(week.toLongLong()));
+        else if (byMonth)
+            next = PmSchedules::nextDateByMonth(start, frequency);
+        first = interval ? start.addDays(-days) : start;
+        const QVariant active = v.at(at("PMActive"));
+        rows << QVector<QVariant>{
+            v.at(at("PMNo")),
+            v.at(at("PMName")),
+            kindText,
+            asset.isNull() ? QStringLiteral("2") : QStringLiteral("1"),
+            asset,
+            location,
+            v.at(at("ChecklistNo")),
+            v.at(at("WorkTypeID")).isNull() ? QVariant(2) : v.at(at("WorkTypeID")),
+            v.at(at("PMWOTrade")),
+            interval ? units : QVariant(),
+            frequency,
+            period,
+            dayOrNull(first),
+            dayOrNull(start),
+            dayOrNull(PmSchedules::targetCompletion(kindText, start, period)),
+            dayOrNull(next),
+            special ? intOrNull(week) : QVariant(),
+            special ? intOrNull(weekday) : QVariant(),
+            special ? intOrNull(year) : QVariant(),
+            special ? intOrNull(month) : QVariant(),
+            1,
+            0,
+            active.isNull() ? -1 : active,
+        };
+    }
+    if (!m_out.refusals.isEmpty())
+        return;
+    using T = ColumnType;
+    TransactionGuard tx(m_db);
+    int written = 0;
+    insertRows(
+        m_db, m_kind.table,
+        {QStringLiteral("PMNo"),        QStringLiteral("PMName"),          QStringLiteral("TypePMgen"),
+         QStringLiteral("TypePM"),      QStringLiteral("AssetNo"),         QStringLiteral("PhyLocationNo"),
+         QStringLiteral("ChecklistNo"), QStringLiteral("WorkTypeID"),      QStringLiteral("PMWOTrade"),
+         QStringLiteral("FreqUnits"),   QStringLiteral("Frequency"),       QStringLiteral("PeriodDays"),
+         QStringLiteral("StartDate"),   QStringLiteral("TargetStartDate"), QStringLiteral("TargetCompDate"),
+         QStringLiteral("NextDate"),    QStringLiteral("WeekofMonth"),     QStringLiteral("DayofWeek"),
+         QStringLiteral("YearNew"),     QStringLiteral("MonthNew"),        QStringLiteral("PMCounter"),
+         QStringLiteral("PMMultiple"),  QStringLiteral("PMActive")},
+        {T::Text,    T::Text,    T::Text,    T::Text,    T::Text,     T::Text,     T::Text,     T::Integer,
+         T::Integer, T::Integer, T::Integer, T::Integer, T::DateTime, T::DateTime, T::DateTime, T::DateTime,
+         T::Integer, T::Integer, T::Integer, T::Integer, T::Integer,  T::Integer,  T::Integer},
+        rows, [&](int done) {
+            for (; written + step() <= done; written += step())
+                tell(Phase::Writing, written + step());
+        });
+    if (!m_options.dryRun) {
+        tx.commit();
+        m_out.written = true;
+    }
+}
+
+// ---------------------------------------------------------------- meters
+
+std::optional<double> optionalNumber(const QVariant &v)
+{
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+
+std::optional<int> wholeOf(const QVariant &v)
+{
+    return v.isNull() ? std::nullopt : std::optional<int>(int(v.toLongLong()));
+}
+
+// Each row checked as the meter editor checks a new meter, then saved by the editor's own save inside
+// the one transaction.
+void Run::meters(const QVector<QVector<QVariant>> &values)
+{
+    const QDate today = AssetRules(m_db).today();
+    const QString outOfRange = QStringLiteral("MESSAGE_INPUT_OUTOFRANGE");
+    QVector<PmMeters::MeterRecord> records;
+    for (int r = 0; r < values.size(); ++r) {
+        const QVector<QVariant> &v = values.at(r);
+        const int before = int(m_out.refusals.size());
+        const auto bad = [&](const char *column, const QString &key) {
+            refuse(r, columnOf(column), key, text(r, columnOf(column)));
+        };
+        PmMeters::MeterRecord m;
+        m.meterNo = v.at(at("MeterNo")).toString();
+        m.description = v.at(at("MeterDescription")).toString();
+        m.assetNo = v.at(at("AssetNo")).toString();
+        m.trade = v.at(at("PMWOTrade"));
+        m.units = v.at(at("Units")).toString();
+        m.meterType =
+            v.at(at("MeterType")).isNull() ? PmMeters::Incremental : int(v.at(at("MeterType")).toLongLong());
+        m.pmKind = v.at(at("PMType")).isNull() ? PmMeters::ActualPM : int(v.at(at("PMType")).toLongLong());
+        if (m.meterType != PmMeters::Threshold && m.meterType != PmMeters::Incremental)
+            bad("MeterType", outOfRange);
+        if (m.pmKind != PmMeters::ActualPM && m.pmKind != PmMeters::ScheduledPM)
+            bad("PMType", outOfRange);
+        else if (m.meterType == PmMeters::Threshold && m.pmKind == PmMeters::ScheduledPM)
+            bad("PMType", QStringLiteral("MESSAGE_THRESHOLDMETERSCANONLYBEACTUALTYPE"));
+        m.active = v.at(at("PMActive")).isNull() || isYes(v.at(at("PMActive")));
+        m.timeBased = m.meterType == PmMeters::Incremental && isYes(v.at(at("TimeBased")));
+        m.lowerLimit = optionalNumber(v.at(at("Lowerlimit")));
+        m.upperLimit = optionalNumber(v.at(at("UpperLimit")));
+        m.lowTask = v.at(at("PMLowTaskNo")).toString();
+        m.highTask = v.at(at("PMUppTaskNo")).toString();
+        m.startReading = optionalNumber(v.at(at("StartMeterReading")));
+        m.increment = optionalNumber(v.at(at("IncFreq")));
+        m.incTask = v.at(at("PMIncTaskNo")).toString();
+        m.lastPMReading = optionalNumber(v.at(at("LastPMreading")));
+        m.freqUnits = wholeOf(v.at(at("FreqUnits")));
+        m.frequency = wholeOf(v.at(at("Frequency")));
+        m.periodDays = wholeOf(v.at(at("PeriodDays")));
+        m.targetStart = v.at(at("TargetStartDate")).toDate();
+        if (m_out.refusals.size() == before) {
+            PmMeters::MeterFields f;
+            f.meterType = m.meterType;
+            f.timeBased = m.timeBased;
+            f.lowerLimit = m.lowerLimit;
+            f.upperLimit = m.upperLimit;
+            f.startReading = m.startReading;
+            f.increment = m.increment;
+            f.lastPMReading = m.lastPMReading;
+            f.lowTask = m.lowTask;
+            f.highTask = m.highTask;
+            f.incTask = m.incTask;
+            f.freqUnits = m.freqUnits;
+            f.frequency = m.frequency;
+            f.periodDays = m.periodDays;
+            f.targetStart = m.targetStart;
+            const PmMeters::FieldRefusal refusal = PmMeters::checkMeterFields(f);
+            // A cell given but refused has its own refusal already; the field check names what is missing.
+            if (!refusal.accepted()) {
+                const ImportColumn *c = m_kind.column(refusal.field);
+                if (!(refusal.key == QLatin1String("MESSAGE_NEEDDATA") && c && !text(r, c).isEmpty()))
+                    refuse(r, c, refusal.key, c ? text(r, c) : QString());
+            } else if (m.timeBased && m.targetStart < today) {
+                bad("TargetStartDate", QStringLiteral("MESSAGE_TARGETSTARTDATESHOULDBELARGERTHANCURRENT"));
+            } else if (m.timeBased && *m.periodDays < 1) {
+                bad("PeriodDays", outOfRange);
+            }
+        }
+        if (m.timeBased && m_out.refusals.size() == before) {
+            const int days = PmSchedules::intervalDays(*m.freqUnits, *m.frequency);
+            m.targetComp = PmSchedules::targetCompletion(QStringLiteral("1"), m.targetStart, *m.periodDays);
+            m.nextDate = PmSchedules::nextDateInterval(m.targetStart, days);
+            m.startDate = m.targetStart.addDays(-days);
+        }
+        records << m;
+    }
+    if (!m_out.refusals.isEmpty())
+        return;
+    TransactionGuard tx(m_db);
+    for (int r = 0; r < records.size(); ++r) {
+        if (PmMeters::addMeter(tx, m_db, records.at(r), {}) == PmMeters::AddOutcome::Exists)
+            refuse(r, columnOf("MeterNo"), QStringLiteral("MESSAGE_DATAHASEXISTS"), records.at(r).meterNo);
+        tell(Phase::Writing, r + 1);
     }
     if (m_out.refusals.isEmpty() && !m_options.dryRun) {
         tx.commit();
@@ -766,6 +1020,14 @@ ImportOutcome Run::run()
         }
         QVector<QVector<QVariant>> values;
         checkTableRows(values);
+        if (m_kind.name == QLatin1String("pm-schedules")) {
+            schedules(values);
+            return m_out;
+        }
+        if (m_kind.name == QLatin1String("meters")) {
+            meters(values);
+            return m_out;
+        }
         if (!m_out.refusals.isEmpty())
             return m_out;
         TransactionGuard tx(m_db);

@@ -23,9 +23,10 @@ struct ImportOptions {
     bool dryRun = false;
     // The employee the import is done as: stock adjustments need that employee's Adjustment right.
     QString asEmployee;
-    // Told every 10,000 rows of each phase; returning false cancels the import (nothing is kept).
+    // Told every progressStep rows of each phase; returning false cancels the import (nothing is kept).
     enum class Phase { Checking, Writing };
     std::function<bool(Phase phase, int done, int total)> progress;
+    int progressStep = 10000;
 };
 
 struct ImportOutcome {

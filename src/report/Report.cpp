@@ -23,6 +23,12 @@ ReportElement &ReportElement::setValue(ReportValue fn)
     return *this;
 }
 
+ReportElement &ReportElement::setMarks(MarksFn fn)
+{
+    m_marks = std::move(fn);
+    return *this;
+}
+
 ReportElement &ReportElement::format(const QString &displayFormat)
 {
     m_format = displayFormat;
@@ -236,6 +242,12 @@ ReportElement &ReportBand::box(double x, double y, double w, double h)
     return add(ReportElement::Kind::Box, QString(), x, y, w, h).frame(ReportElement::AllSides);
 }
 
+ReportElement &ReportBand::marks(const QString &name, ReportElement::MarksFn fn, double x, double y, double w,
+                                 double h)
+{
+    return add(ReportElement::Kind::Marks, name, x, y, w, h).setMarks(std::move(fn));
+}
+
 ReportElement *ReportBand::element(const QString &name) const
 {
     for (const auto &e : m_elements)
@@ -387,10 +399,17 @@ Report::Report(const QString &name, QObject *parent)
 
 Report::~Report() = default;
 
+QPageSize Report::paper() const
+{
+    if (m_paper.isEmpty())
+        return QPageSize(QPageSize::A4);
+    return QPageSize(m_paper, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
 QSizeF Report::pageSize() const
 {
-    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
-    return m_orientation == QPageLayout::Landscape ? a4.transposed() : a4;
+    const QSizeF mm = m_paper.isEmpty() ? paper().size(QPageSize::Millimeter) : m_paper;
+    return m_orientation == QPageLayout::Landscape ? mm.transposed() : mm;
 }
 
 double Report::contentWidth() const

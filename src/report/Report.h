@@ -8,8 +8,11 @@
 #include <QMarginsF>
 #include <QObject>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,7 +72,7 @@ enum class ReportWrap {
 class ReportElement
 {
 public:
-    enum class Kind { Label, Value, LineNumber, Aggregate, RichText, ColorCell, Line, Box };
+    enum class Kind { Label, Value, LineNumber, Aggregate, RichText, ColorCell, Line, Box, Marks };
     enum class Aggregate { Sum, Count, Average };
     enum Side { Left = 1, Top = 2, Right = 4, Bottom = 8, AllSides = 15 };
 
@@ -124,10 +127,15 @@ public:
     // Value, Aggregate (the summed value), RichText, ColorCell (optional text).
     const ReportValue &valueFn() const { return m_value; }
     ReportElement &setValue(ReportValue fn);
+    // Marks: the filled rectangles, in millimetres from the element's top left corner.
+    using MarksFn = std::function<QVector<QRectF>(const ReportContext &)>;
+    const MarksFn &marksFn() const { return m_marks; }
+    ReportElement &setMarks(MarksFn fn);
 
 private:
     friend class ReportBand;
     ReportValue m_value;
+    MarksFn m_marks;
     Aggregate m_aggregate = Aggregate::Sum;
     int m_scope = -1; // aggregate, line number: group level, -1 the whole data source
     Kind m_kind;
@@ -184,6 +192,9 @@ public:
     ReportElement &pageNumber(const QString &name, double x, double y, double w, double h);
     ReportElement &line(double x1, double y1, double x2, double y2);
     ReportElement &box(double x, double y, double w, double h);
+    // Rectangles filled in the element's colour, drawn from the row (the dark modules of a QR code).
+    ReportElement &marks(const QString &name, ReportElement::MarksFn fn, double x, double y, double w,
+                         double h);
 
     ReportElement *element(const QString &name) const;
     const std::vector<std::unique_ptr<ReportElement>> &elements() const { return m_elements; }
@@ -321,10 +332,13 @@ public:
     const QString &title() const { return m_title; }
 
     void setOrientation(QPageLayout::Orientation orientation) { m_orientation = orientation; }
+    // The paper in portrait, in millimetres; A4 unless set (a label printer's label).
+    void setPaperSize(const QSizeF &mm) { m_paper = mm; }
+    QPageSize paper() const;
     QPageLayout::Orientation orientation() const { return m_orientation; }
     void setMargins(const QMarginsF &mm) { m_margins = mm; }
     const QMarginsF &margins() const { return m_margins; }
-    // A4 in the report's orientation, and the width between the margins, in millimetres.
+    // The paper in the report's orientation, and the width between the margins, in millimetres.
     QSizeF pageSize() const;
     double contentWidth() const;
 
@@ -375,6 +389,7 @@ public:
 private:
     QString m_title;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    QSizeF m_paper;
     QMarginsF m_margins{10, 10, 10, 10};
     double m_points = 9;
     QDateTime m_printTime;

@@ -126,6 +126,18 @@ QFont reportFont(double points, bool bold, bool italic)
     return reportFontOfPixels(qMax(1, int(std::lround(points * kReportDpi / 72.0))), bold, italic);
 }
 
+void warmReportFonts()
+{
+    QImage image(400, 60, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    for (const bool bold : {false, true}) {
+        const QFont font = reportFont(10, bold);
+        p.setFont(font);
+        p.drawText(QPointF(0, 40), QStringLiteral("Aa 0123 工单资产备件 Ww"));
+        (void)QFontMetricsF(font).horizontalAdvance(QStringLiteral("工单 Work"));
+    }
+}
+
 namespace
 {
 
@@ -466,7 +478,8 @@ private:
             Placed p{&e, QRectF(e.rect().topLeft() * kReportUnitsPerMm, e.rect().size() * kReportUnitsPerMm),
                      {}, 0,
                      {}, {}};
-            if (e.kind() == ReportElement::Kind::Line || e.kind() == ReportElement::Kind::Box) {
+            if (e.kind() == ReportElement::Kind::Line || e.kind() == ReportElement::Kind::Box ||
+                e.kind() == ReportElement::Kind::Marks) {
                 placed << p;
                 height = qMax(height, qMax(p.rect.top(), p.rect.bottom()));
                 continue;
@@ -532,6 +545,18 @@ private:
                 items.append({ReportPageItem::Kind::Rich, inner, {}, {}, 0, e.color(), 0, p.document});
             else if (!p.text.isEmpty())
                 items.append({ReportPageItem::Kind::Text, inner, p.text, p.font, p.flags, e.color(), 0, {}});
+            if (e.kind() == ReportElement::Kind::Marks && e.marksFn()) {
+                for (const QRectF &mark : e.marksFn()(ctx))
+                    items.append({ReportPageItem::Kind::Fill,
+                                  QRectF(p.rect.topLeft() + mark.topLeft() * kReportUnitsPerMm,
+                                         mark.size() * kReportUnitsPerMm),
+                                  {},
+                                  {},
+                                  0,
+                                  e.color(),
+                                  0,
+                                  {}});
+            }
             const double pen = e.pen() * kReportUnitsPerMm;
             if (e.kind() == ReportElement::Kind::Line) {
                 items.append({ReportPageItem::Kind::Line, p.rect, {}, {}, 0, e.color(), pen, {}});
@@ -1029,7 +1054,7 @@ private:
 void preparePdf(QPdfWriter &writer, const Report &report)
 {
     writer.setResolution(int(kReportDpi)); // one device pixel is one layout unit
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), report.orientation(), QMarginsF(0, 0, 0, 0)));
+    writer.setPageLayout(QPageLayout(report.paper(), report.orientation(), QMarginsF(0, 0, 0, 0)));
     writer.setTitle(report.title());
     writer.setCreator(QStringLiteral("karv"));
 }
@@ -1285,6 +1310,7 @@ int writePagesToPdf(const QVector<ReportPage> &pages, const Report &report, cons
 int printPages(const QVector<ReportPage> &pages, const Report &report, QPrinter *printer)
 {
     printer->setFullPage(true);
+    printer->setPageSize(report.paper());
     printer->setPageOrientation(report.orientation());
     const bool ranged = printer->printRange() == QPrinter::PageRange;
     DeviceSink sink(printer, printer->resolution() / kReportDpi, ranged ? printer->fromPage() : 0,

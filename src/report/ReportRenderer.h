@@ -22,6 +22,9 @@ constexpr double kReportDpi = 254.0; // units per inch
 // The font every report prints in: DejaVu Sans for Latin text, WenQuanYi Micro Hei for Chinese, so the
 // text of a PDF extracts exactly.
 QFont reportFont(double points, bool bold = false, bool italic = false);
+// Opens the report faces and their Chinese fallback once and draws a line in each, so the first
+// preview does not wait for the font files and the font configuration. Safe in a worker thread.
+void warmReportFonts();
 
 // One laid-out page: what to draw, in units from the page's top left corner.
 struct ReportPageItem {

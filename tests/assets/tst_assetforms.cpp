@@ -430,8 +430,9 @@ void TestAssetForms::locationFormSavesRefusesDuplicatesAndFillsItsTabs()
     // A location still in use is not deleted; an unused one is, and the form closes.
     rec.clear();
     click(&existing, "btnDelete");
-    QCOMPARE(rec.shown.size(), 3); // the question, the engine's words, their meaning
-    QCOMPARE(rec.shown[2].text, msg("MESSAGE_ERROR_HASBENNUSED"));
+    QCOMPARE(rec.shown.size(), 2); // the question, then the meaning with the engine's words as details
+    QCOMPARE(rec.shown[1].text, msg("MESSAGE_ERROR_HASBENNUSED"));
+    QVERIFY(!rec.shown[1].details.isEmpty());
     TFrmNewLocation_Maintain unused(nullptr, "L9");
     click(&unused, "btnDelete");
     QCOMPARE(unused.result(), int(QDialog::Accepted));

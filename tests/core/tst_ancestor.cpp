@@ -85,8 +85,8 @@ private slots:
 
     void requiredFieldIsNamedByItsTranslatedLabel_data() { TestDb::engineData(); }
     void requiredFieldIsNamedByItsTranslatedLabel();
-    void postErrorsShowEngineTextThenMeaning_data();
-    void postErrorsShowEngineTextThenMeaning();
+    void postErrorsShowMeaningWithEngineTextAsDetails_data();
+    void postErrorsShowMeaningWithEngineTextAsDetails();
     void deleteRecordAsksFirstAndReportsUsedRecords_data() { TestDb::engineData(); }
     void deleteRecordAsksFirstAndReportsUsedRecords();
     void saveAndAppendOutsideEditing_data() { TestDb::engineData(); }
@@ -153,7 +153,7 @@ void TestAncestor::requiredFieldIsNamedByItsTranslatedLabel()
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department WHERE DepartmentNo = 'ST'"), 1);
 }
 
-void TestAncestor::postErrorsShowEngineTextThenMeaning_data()
+void TestAncestor::postErrorsShowMeaningWithEngineTextAsDetails_data()
 {
     TestDb::engineData(
         [] {
@@ -173,7 +173,7 @@ void TestAncestor::postErrorsShowEngineTextThenMeaning_data()
         });
 }
 
-void TestAncestor::postErrorsShowEngineTextThenMeaning()
+void TestAncestor::postErrorsShowMeaningWithEngineTextAsDetails()
 {
     QFETCH(QString, engine);
     QFETCH(QString, number);
@@ -194,12 +194,13 @@ void TestAncestor::postErrorsShowEngineTextThenMeaning()
     ds.setValue(QStringLiteral("EmployeeNO"), number.toLower()); // keys compare without regard to case
     ds.setValue(QStringLiteral("DepartmentNo"), department);
     QCOMPARE(form.SaveRecord(&ds, true), -1);
-    QCOMPARE(rec.shown.size(), 2);
-    QVERIFY(!rec.shown[0].text.isEmpty());
-    QCOMPARE(rec.shown[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(rec.shown[1].text, ShowMessage->MessageText(key));
-    QCOMPARE(rec.shown[1].title, ShowMessage->MessageTitle(key));
-    QCOMPARE(rec.shown[1].icon, QMessageBox::Critical);
+    // One box: the meaning, the engine's own words under its details.
+    QCOMPARE(rec.shown.size(), 1);
+    QCOMPARE(rec.shown[0].text, ShowMessage->MessageText(key));
+    QCOMPARE(rec.shown[0].title, ShowMessage->MessageTitle(key));
+    QCOMPARE(rec.shown[0].icon, QMessageBox::Critical);
+    QVERIFY(!rec.shown[0].details.isEmpty());
+    QVERIFY(rec.shown[0].details != rec.shown[0].text);
     QCOMPARE(ds.state(), Dataset::Insert);
     QCOMPARE(ds.asString(QStringLiteral("EmployeeNO")), number.toLower());
     QCOMPARE(count(db, "SELECT COUNT(*) FROM base_employees"), before);
@@ -224,16 +225,17 @@ void TestAncestor::deleteRecordAsksFirstAndReportsUsedRecords()
     TFrmDemo form;
     Dataset *ds = form.adoDepartments;
 
-    // Used by an employee: the question, the engine's text under "Hint", then what it means.
+    // Used by an employee: the question, then one box with what it means and the engine's text under
+    // its details.
     QVERIFY(ds->locate(QStringLiteral("DepartmentNo"), QStringLiteral("D1")));
     rec.answers << QMessageBox::Yes;
     QCOMPARE(form.DeleteRecord(ds), -1);
-    QCOMPARE(rec.shown.size(), 3);
+    QCOMPARE(rec.shown.size(), 2);
     QCOMPARE(rec.shown[0].text, msg("MESSAGE_DELETEDATA"));
     QCOMPARE(rec.shown[0].icon, QMessageBox::Question);
-    QCOMPARE(rec.shown[1].title, msg("MESSAGE_HINT"));
+    QCOMPARE(rec.shown[1].text, msg("MESSAGE_ERROR_HASBENNUSED"));
     QCOMPARE(rec.shown[1].icon, QMessageBox::Critical);
-    QCOMPARE(rec.shown[2].text, msg("MESSAGE_ERROR_HASBENNUSED"));
+    QVERIFY(!rec.shown[1].details.isEmpty());
     QCOMPARE(ds->recordCount(), 2);
     QCOMPARE(ds->state(), Dataset::Browse);
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_department"), 2);
@@ -335,12 +337,13 @@ void TestAncestor::aSaveKeptWaitingByAnotherSeatSaysTheDatabaseIsBusy()
         TransactionGuard running(other);
         execStatement(other, SqlStatement("UPDATE dict_department SET DepartmentDescription = 'theirs' "
                                           "WHERE DepartmentNo = 'D1'"));
-        // A record saved meanwhile: the engine's words, then what they mean.
+        // A record saved meanwhile: what it means, the engine's words under the details.
         form.adoDepartments->edit();
         form.adoDepartments->setValue(QStringLiteral("DepartmentDescription"), QStringLiteral("mine"));
         QCOMPARE(form.SaveRecord(form.adoDepartments), -1);
-        QCOMPARE(rec.shown.size(), 2);
-        QCOMPARE(rec.shown[1].text, msg("MESSAGE_DB_BUSY"));
+        QCOMPARE(rec.shown.size(), 1);
+        QCOMPARE(rec.shown[0].text, msg("MESSAGE_DB_BUSY"));
+        QVERIFY(!rec.shown[0].details.isEmpty());
         form.adoDepartments->cancel();
         // An operation that fails the same way says so in the user's words alone.
         rec.clear();

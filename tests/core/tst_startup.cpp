@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@ private slots:
     void cleanup();
 
     void settingsFolderFollowsKarvHome();
+    void installedProgramKeepsSettingsPerUser();
     void connectionDefaults();
     void firstStartWritesDefaultPathAndOffersDialog();
     void startsOnAnExistingDatabase();
@@ -90,15 +92,45 @@ void TestStartup::settingsFolderFollowsKarvHome()
     QVERIFY(QFileInfo(nested).isDir()); // created on first use
     QCOMPARE(Settings::connectionIniPath(), nested + "/connection.ini");
     QCOMPARE(Settings::defaultDatabasePath(), nested + "/karv.db");
+}
 
-    // Without KARV_HOME and with the executable's folder not writable, the user's config folder.
+void TestStartup::installedProgramKeepsSettingsPerUser()
+{
+    // An installed program (share/karv beside its bin folder, or a system program folder) keeps
+    // its settings per user even when its folder is writable, as it is for root; a program run
+    // from its build or a copied folder keeps them beside itself.
+    const QString prefix = m_dir->filePath("prefix");
+    const QString portable = m_dir->filePath("portable");
+    QVERIFY(QDir().mkpath(prefix + "/bin") && QDir().mkpath(prefix + "/share/karv") &&
+            QDir().mkpath(portable));
+    const QString config = m_dir->filePath("config");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
     qunsetenv("KARV_HOME");
-    const QString folder = Settings::folder();
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(exeDir).isWritable())
-        QCOMPARE(folder, exeDir + "/");
-    else
-        QVERIFY(folder.endsWith("/karv/"));
+
+    QVERIFY(Settings::isInstalledProgramFolder(prefix + "/bin"));
+    QVERIFY(Settings::isInstalledProgramFolder("/usr/bin"));
+    QVERIFY(Settings::isInstalledProgramFolder("/usr/local/bin/"));
+    QVERIFY(!Settings::isInstalledProgramFolder(portable));
+    QVERIFY(!Settings::isInstalledProgramFolder(prefix));
+
+    QCOMPARE(Settings::folderFor(portable), portable + "/");
+    QCOMPARE(Settings::folderFor(prefix + "/bin"), config + "/karv/");
+    QVERIFY(QFileInfo(config + "/karv").isDir()); // created on first use
+    QCOMPARE(Settings::folderFor("/usr/bin"), config + "/karv/");
+    QCOMPARE(Settings::folderFor(m_dir->filePath("missing")), config + "/karv/"); // not writable
+    // The tests run from the build, which keeps its settings beside the executable.
+    if (QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
+        QCOMPARE(Settings::folder(), QCoreApplication::applicationDirPath() + "/");
+
+    qputenv("KARV_HOME", m_dir->filePath("home").toUtf8());
+    QCOMPARE(Settings::folderFor(prefix + "/bin"), m_dir->filePath("home") + "/");
 }
 
 void TestStartup::connectionDefaults()

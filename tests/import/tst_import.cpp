@@ -6,6 +6,8 @@
 #include "import/XlsxReader.h"
 #include "inventory/rules/StockCodeRules.h"
 #include "inventory/rules/StockMovements.h"
+#include "pm/rules/MeterRules.h"
+#include "pm/rules/PMScheduleRules.h"
 #include "support/TestDb.h"
 
 #include <QStringEncoder>
@@ -72,6 +74,10 @@ private slots:
     void pmTaskRowsMakeOneTaskWithItsLines();
     void employeesWithRightsAndListsByText_data() { TestDb::engineData(); }
     void employeesWithRightsAndListsByText();
+    void schedulesOfEveryKindTakeTheScreensDates_data() { TestDb::engineData(); }
+    void schedulesOfEveryKindTakeTheScreensDates();
+    void metersOfBothTypesAsTheEditorSavesThem_data() { TestDb::engineData(); }
+    void metersOfBothTypesAsTheEditorSavesThem();
 };
 
 void TestImport::csvQuotingSeparatorsAndRowNumbers_data()
@@ -482,6 +488,142 @@ void TestImport::employeesWithRightsAndListsByText()
                                 "ON a.Status = s.AssetStatusID WHERE a.AssetNumber = 'A-1'")
                  .toString(),
              QStringLiteral("Mothballed"));
+}
+
+// The plant a schedule or meter file refers to: a location, the templates' asset and task.
+void pmPlant(QSqlDatabase db)
+{
+    location(db, QStringLiteral("L-100"));
+    TestDb::insert(db, QStringLiteral("base_assets"),
+                   {{"AssetNumber", "P-101"}, {"AssetDescription", "Pump"}, {"LocationNo", "L-100"}});
+    TestDb::insert(db, QStringLiteral("pm_PMChecklist"),
+                   {{"ChecklistNo", "PM-PUMP-M"}, {"CheckListName", "Monthly pump check"}});
+}
+
+QDate dayOf(QSqlDatabase db, const char *sql)
+{
+    return DbTime::toDate(TestDb::scalar(db, sql));
+}
+
+void TestImport::schedulesOfEveryKindTakeTheScreensDates()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::create(engine);
+    pmPlant(db);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schedules.csv"));
+    ImportKinds::writeTemplate(kind("pm-schedules"), path);
+    TableFile file = CsvReader::read(path);
+    // The template's example, then one row of each other kind.
+    const QString more = QStringLiteral("S-2,Actual,2,P-101,,PM-PUMP-M,,Mechanical,7,2,3,2027-03-10,,,,,\n"
+                                        "S-3,Special,3,P-101,,PM-PUMP-M,,2,,2,1,,1,3,2027,3,No\n"
+                                        "S-4,By month,4,,L-100,PM-PUMP-M,Corrective,1,,1,5,2027-01-31,,,,,\n"
+                                        "S-5,Monthly,5,P-101,,PM-PUMP-M,,1,,1,,2027-01-31,,,,,\n");
+    const TableFile extra = csv(file.header.join(',') + '\n' + more);
+    file.rows += extra.rows;
+    for (int i = 0; i < extra.rows.size(); ++i)
+        file.rowNumbers << 3 + i;
+    const ImportOutcome out = Importer::run(db, kind("pm-schedules"), file);
+    QVERIFY2(out.written, qPrintable(refusals(out).join('\n')));
+    QCOMPARE(rows(db, QStringLiteral("pm_PMSchedule")), 5);
+    // Example: a week, once, from 10 March 2027. Kind 2: a fortnight, period 3.
+    QCOMPARE(dayOf(db, "SELECT NextDate FROM pm_PMSchedule WHERE PMNo = 'PMS-P101-M'"), QDate(2027, 3, 17));
+    QCOMPARE(dayOf(db, "SELECT StartDate FROM pm_PMSchedule WHERE PMNo = 'PMS-P101-M'"), QDate(2027, 3, 3));
+    QCOMPARE(dayOf(db, "SELECT TargetCompDate FROM pm_PMSchedule WHERE PMNo = 'S-2'"), QDate(2027, 3, 12));
+    QCOMPARE(dayOf(db, "SELECT StartDate FROM pm_PMSchedule WHERE PMNo = 'S-2'"), QDate(2027, 2, 24));
+    QVERIFY(TestDb::scalar(db, "SELECT NextDate FROM pm_PMSchedule WHERE PMNo = 'S-2'").isNull());
+    // Special: the second Wednesday of March 2027, then of May; inactive as the file says.
+    QCOMPARE(dayOf(db, "SELECT TargetStartDate FROM pm_PMSchedule WHERE PMNo = 'S-3'"), QDate(2027, 3, 10));
+    QCOMPARE(dayOf(db, "SELECT NextDate FROM pm_PMSchedule WHERE PMNo = 'S-3'"),
+             PmSchedules::NthWeekdayOfMonth(2027, 5, 3, 1));
+    QCOMPARE(TestDb::scalar(db, "SELECT PMActive FROM pm_PMSchedule WHERE PMNo = 'S-3'").toInt(), 0);
+    // By month on a location, work type by its text; monthly: to the day before the next month's date.
+    QCOMPARE(TestDb::scalar(db, "SELECT TypePM FROM pm_PMSchedule WHERE PMNo = 'S-4'").toString(),
+             QStringLiteral("2"));
+    QCOMPARE(TestDb::scalar(db, "SELECT WorkTypeID FROM pm_PMSchedule WHERE PMNo = 'S-4'").toInt(), 3);
+    QCOMPARE(dayOf(db, "SELECT NextDate FROM pm_PMSchedule WHERE PMNo = 'S-4'"), QDate(2027, 2, 28));
+    QCOMPARE(dayOf(db, "SELECT TargetCompDate FROM pm_PMSchedule WHERE PMNo = 'S-5'"), QDate(2027, 2, 27));
+    QCOMPARE(TestDb::scalar(db, "SELECT PMCounter FROM pm_PMSchedule WHERE PMNo = 'S-5'").toInt(), 1);
+    QCOMPARE(TestDb::scalar(db, "SELECT WorkTypeID FROM pm_PMSchedule WHERE PMNo = 'S-5'").toInt(), 2);
+
+    // Generated up to 31 March 2027: a target start on that day is too early.
+    TestDb::insert(db, QStringLiteral("pm_PMGenDates"),
+                   {{"FromDate", QDateTime(QDate(2027, 3, 1), QTime(0, 0))},
+                    {"ToDate", QDateTime(QDate(2027, 3, 31), QTime(0, 0))}});
+    const ImportOutcome bad = Importer::run(
+        db, kind("pm-schedules"),
+        csv(QStringLiteral("PMNo,PMName,TypePMgen,AssetNo,PhyLocationNo,ChecklistNo,PMWOTrade,FreqUnits,"
+                           "Frequency,PeriodDays,TargetStartDate,DayofWeek,WeekofMonth,YearNew,MonthNew\n"
+                           "B-1,Too long a period,1,P-101,,PM-PUMP-M,1,Week,2,15,2027-04-01,,,,\n"
+                           "B-2,Neither,4,,,PM-PUMP-M,1,,1,1,2027-04-01,,,,\n"
+                           "B-3,Both,4,P-101,L-100,PM-PUMP-M,1,,1,1,2027-04-01,,,,\n"
+                           "B-4,No weekday,3,P-101,,PM-PUMP-M,1,,1,1,,,0,2027,5\n"
+                           "B-5,Kind 6,6,P-101,,PM-PUMP-M,1,,1,1,2027-04-01,,,,\n"
+                           "B-6,Generated already,5,P-101,,PM-PUMP-M,1,,1,1,2027-03-31,,,,\n"
+                           "B-7,Good,5,P-101,,PM-PUMP-M,1,,1,1,2027-04-01,,,,\n")));
+    QCOMPARE(
+        refusals(bad),
+        (QStringList{"2 PeriodDays MESSAGE_WORKPERIODDAYSCANCNOTLARGERDAYS",
+                     "3 AssetNo MESSAGE_PLEASEINPUTASSETNO", "4 PhyLocationNo MESSAGE_IMPORT_ASSETORLOCATION",
+                     "5 DayofWeek MESSAGE_NEEDDATA", "6 TypePMgen MESSAGE_INPUT_OUTOFRANGE",
+                     "7 TargetStartDate MESSAGE_TARGETSTARTDATEISBELOW"}));
+    QCOMPARE(rows(db, QStringLiteral("pm_PMSchedule")), 5);
+}
+
+void TestImport::metersOfBothTypesAsTheEditorSavesThem()
+{
+    QFETCH(QString, engine);
+    QSqlDatabase db = TestDb::create(engine);
+    pmPlant(db);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("meters.xlsx"));
+    ImportKinds::writeTemplate(kind("meters"), path);
+    TableFile file = XlsxReader::read(path);
+    const QDate later = AssetRules(db).today().addDays(10);
+    const TableFile extra =
+        csv(file.header.join(',') +
+            QStringLiteral("\nM-T,Pressure,P-101,Electrical,bar,1,,10,50,PM-PUMP-M,PM-PUMP-M,,,,,,,,,,\n"
+                           "M-D,Hours by date,P-101,1,h,2,2,,,,,0,100,PM-PUMP-M,0,Yes,Week,2,3,%1,No\n")
+                .arg(later.toString(Qt::ISODate)));
+    file.rows += extra.rows;
+    file.rowNumbers << 3 << 4;
+    const ImportOutcome out = Importer::run(db, kind("meters"), file);
+    QVERIFY2(out.written, qPrintable(refusals(out).join('\n')));
+    // The template's incremental meter: due at its first reading plus the increment, its last PM done.
+    const PmMeters::MeterRecord inc = *PmMeters::loadMeter(db, QStringLiteral("M-P101-H"));
+    QCOMPARE(*inc.dueReading, 1250.0);
+    QCOMPARE(inc.actCompPMReading, QStringLiteral("Yes"));
+    QCOMPARE(inc.pmCounter, 0);
+    const PmMeters::MeterRecord threshold = *PmMeters::loadMeter(db, QStringLiteral("M-T"));
+    QCOMPARE(threshold.meterType, int(PmMeters::Threshold));
+    QCOMPARE(*threshold.upperLimit, 50.0);
+    QCOMPARE(threshold.trade.toInt(), 2);
+    // Scheduled and time based: the dates of an interval of two weeks, inactive.
+    const PmMeters::MeterRecord byDate = *PmMeters::loadMeter(db, QStringLiteral("M-D"));
+    QCOMPARE(byDate.pmKind, int(PmMeters::ScheduledPM));
+    QCOMPARE(byDate.actCompPMReading, QStringLiteral("No"));
+    QVERIFY(byDate.timeBased);
+    QVERIFY(!byDate.active);
+    QCOMPARE(byDate.targetComp, later.addDays(2));
+    QCOMPARE(byDate.nextDate, later.addDays(14));
+    QCOMPARE(byDate.startDate, later.addDays(-14));
+
+    const ImportOutcome bad = Importer::run(
+        db, kind("meters"),
+        csv(QStringLiteral("MeterNo,MeterDescription,AssetNo,PMWOTrade,Units,MeterType,PMType,Lowerlimit,"
+                           "UpperLimit,PMLowTaskNo,PMUppTaskNo,StartMeterReading,IncFreq,PMIncTaskNo,"
+                           "LastPMreading,TimeBased,FreqUnits,Frequency,PeriodDays,TargetStartDate\n"
+                           "X-1,Scheduled band,P-101,1,bar,1,2,10,50,PM-PUMP-M,PM-PUMP-M,,,,,,,,,\n"
+                           "X-2,Upside down,P-101,1,bar,1,1,50,10,PM-PUMP-M,PM-PUMP-M,,,,,,,,,\n"
+                           "X-3,No increment,P-101,1,h,2,1,,,,,0,,PM-PUMP-M,0,,,,,\n"
+                           "X-4,Past,P-101,1,h,2,1,,,,,0,10,PM-PUMP-M,0,Yes,1,1,1,2020-01-01\n"
+                           "M-T,Again,P-101,1,bar,1,1,10,50,PM-PUMP-M,PM-PUMP-M,,,,,,,,,\n")));
+    QCOMPARE(refusals(bad),
+             (QStringList{"2 PMType MESSAGE_THRESHOLDMETERSCANONLYBEACTUALTYPE",
+                          "3 Lowerlimit MESSAGE_UPPERLIMITMUSTLARGERLOWERLIMIT", "4 IncFreq MESSAGE_NEEDDATA",
+                          "5 TargetStartDate MESSAGE_TARGETSTARTDATESHOULDBELARGERTHANCURRENT",
+                          "6 MeterNo MESSAGE_DATAHASEXISTS"}));
+    QCOMPARE(rows(db, QStringLiteral("pm_PMMeters")), 3);
 }
 
 QTEST_GUILESS_MAIN(TestImport)

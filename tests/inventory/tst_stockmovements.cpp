@@ -120,7 +120,7 @@ private slots:
     void issuesAndAdjustmentsGuardTheBalance();
     void returnsComeBackOnlyWhatIsOutOnTheirTarget_data() { TestDb::engineData(); }
     void returnsComeBackOnlyWhatIsOutOnTheirTarget();
-    void twoSeatsIssuingTheLastUnitsOneIsRefused_data() { TestDb::engineData(); }
+    void twoSeatsIssuingTheLastUnitsOneIsRefused_data();
     void twoSeatsIssuingTheLastUnitsOneIsRefused();
 };
 
@@ -346,9 +346,21 @@ void TestStockMovements::returnsComeBackOnlyWhatIsOutOnTheirTarget()
              16.08);
 }
 
+void TestStockMovements::twoSeatsIssuingTheLastUnitsOneIsRefused_data()
+{
+    // The first seat locks the part alone, or every part at once as an import does.
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("allParts");
+    for (const QString &engine : TestDb::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(" part"))) << engine << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral(" all parts"))) << engine << true;
+    }
+}
+
 void TestStockMovements::twoSeatsIssuingTheLastUnitsOneIsRefused()
 {
     QFETCH(QString, engine);
+    QFETCH(bool, allParts);
     QSqlDatabase db = TestDb::createShared(engine);
     department(db, "MNT");
     part(db, "LAST", false, 5, 5);
@@ -376,6 +388,8 @@ void TestStockMovements::twoSeatsIssuingTheLastUnitsOneIsRefused()
         QThread::yieldCurrentThread();
     {
         TransactionGuard tx(db);
+        if (allParts)
+            lockAllParts(tx);
         issue(tx, db, issueOf("LAST", 5, {}, "MNT"));
         go = true;
         QThread::msleep(300);

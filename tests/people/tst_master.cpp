@@ -204,10 +204,13 @@ void TestMaster::failedSavesSayWhatWentWrong()
     QVERIFY(typeCell(grid, ds->recNo(), 0, QStringLiteral("d1")));
     QVERIFY(typeCell(grid, ds->recNo(), 1, QStringLiteral("Second")));
     click(&form, qPrintable(QLatin1String(prefix) + QStringLiteral("Save")));
-    QCOMPARE(rec.shown.size(), meaning.isEmpty() ? 1 : 2);
+    // One box: the meaning where there is one, the engine's words under its details.
+    QCOMPARE(rec.shown.size(), 1);
     QVERIFY(!rec.shown[0].text.isEmpty());
-    if (!meaning.isEmpty())
-        QCOMPARE(rec.shown[1].text, ShowMessage->MessageText(meaning));
+    if (!meaning.isEmpty()) {
+        QCOMPARE(rec.shown[0].text, ShowMessage->MessageText(meaning));
+        QVERIFY(!rec.shown[0].details.isEmpty());
+    }
     QCOMPARE(ds->state(), Dataset::Insert);
     QCOMPARE(ds->fields().at(1)->asString(), QStringLiteral("Second"));
 }
@@ -267,8 +270,9 @@ void TestMaster::bomDeleteTakesItsLinesOrNothing()
     rec.clear();
     rec.answers << QMessageBox::Yes;
     click(&form, "btnBOMDelete");
-    QCOMPARE(rec.shown.size(), 3);
-    QCOMPARE(rec.shown[2].text, msg("MESSAGE_ERROR_HASBENNUSED"));
+    QCOMPARE(rec.shown.size(), 2);
+    QCOMPARE(rec.shown[1].text, msg("MESSAGE_ERROR_HASBENNUSED"));
+    QVERIFY(!rec.shown[1].details.isEmpty());
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_partslistdetails"), 1);
     QCOMPARE(count(db, "SELECT COUNT(*) FROM dict_partslist"), 1);
 

@@ -17,6 +17,7 @@ public:
         QString text;
         QString title;
         QMessageBox::Icon icon;
+        QString details; // the engine's text under "Show Details"
     };
 
     RecordingPresenter() { setPresenter(this); }
@@ -36,12 +37,16 @@ public:
                                         QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton) override
     {
-        shown.append({text, title, icon});
+        shown.append({text, title, icon, {}});
         if (!answers.isEmpty())
             return answers.takeFirst();
         if (buttons & QMessageBox::Yes)
             return QMessageBox::Yes;
         return QMessageBox::Ok;
+    }
+    void failure(QWidget *, const QString &text, const QString &title, const QString &details) override
+    {
+        shown.append({text, title, QMessageBox::Critical, details});
     }
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
     {

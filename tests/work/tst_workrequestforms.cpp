@@ -167,7 +167,9 @@ void TestWorkRequestForms::newRequestIsNumberedAtSaveAndRefusesAnEarlyRequiredDa
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM wo_WORequest").toInt(), 1);
     enterDate(form, "dtpRequireDateTime", kNow.addSecs(60));
     click(form, "btnSave");
-    QCOMPARE(rec.lastText(), msg("MESSAGE_SAVEOVER"));
+    // The blank request that follows hides the new number: the box names it.
+    QCOMPARE(rec.lastText(), msg("MESSAGE_WO_REQUEST_SAVEDNO").arg("0000000010"));
+    QVERIFY(rec.lastText().contains("0000000010"));
     QCOMPARE(form.lastSavedRequestNo(), QString("0000000010"));
     QSqlQuery q(db);
     QVERIFY(q.exec("SELECT RequestStatus, ProblemDesc, RequesterNo, ReceivedDate, RequireDateTime, WorkType "

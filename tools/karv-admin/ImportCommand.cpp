@@ -3,7 +3,6 @@
 #include "CommandLine.h"
 
 #include "data/DbError.h"
-#include "data/DbTime.h"
 #include "data/Settings.h"
 #include "data/SqlExec.h"
 #include "import/CsvReader.h"
@@ -167,8 +166,6 @@ int importCommand(const QStringList &args)
         std::fputs(kUsage, stdout);
         return 0;
     }
-    // Dates are read by the hundred thousand: the local zone is read once, not at every date.
-    DbTime::readLocalZoneOnce();
     try {
         const Command c = parse(args);
         if (c.flag("--kinds")) {

@@ -3,10 +3,12 @@
 // one line on stderr and a non-zero exit (see the usage text).
 #include "GeneratePlant.h"
 #include "ImportCommand.h"
+#include "LabelsCommand.h"
 #include "PmGenerate.h"
 #include "ReportCommand.h"
 #include "data/Cipher.h"
 #include "data/DbError.h"
+#include "data/DbTime.h"
 #include "data/Settings.h"
 #include "data/schema/NewDatabase.h"
 #include "data/schema/Schema.h"
@@ -42,6 +44,7 @@ const char *const kUsage =
     "  karv-admin pm-generate --help          PM work orders of the next range, for a scheduled job\n"
     "  karv-admin report --help               a report of the report centre as a PDF file\n"
     "  karv-admin import --help               records from a CSV or workbook file, all or nothing\n"
+    "  karv-admin labels --help               QR-code labels of assets, locations or parts as a PDF file\n"
     "\n"
     "create-db makes a new database with the schema, the reference data and the administrator\n"
     "'admin'. The administrator password is the first line of --admin-password-file, or is read\n"
@@ -310,6 +313,8 @@ int run(const QStringList &args)
         return reportCommand(args);
     if (args.size() > 1 && args.at(1) == QLatin1String("import"))
         return importCommand(args);
+    if (args.size() > 1 && args.at(1) == QLatin1String("labels"))
+        return labelsCommand(args);
     if (args.size() < 2 || args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         std::fputs(kUsage, args.size() < 2 ? stderr : stdout);
         return args.size() < 2 ? 2 : 0;
@@ -350,8 +355,10 @@ void fail(const QString &text)
 
 int main(int argc, char *argv[])
 {
+    // Commands read dates by the hundred thousand: the local zone is read once, not at every date.
+    DbTime::readLocalZoneOnce();
     // A report lays its text out in fonts, which takes the GUI application; it never needs a display.
-    const bool report = argc > 1 && QByteArray(argv[1]) == "report";
+    const bool report = argc > 1 && (QByteArray(argv[1]) == "report" || QByteArray(argv[1]) == "labels");
     if (report)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app(report ? new QGuiApplication(argc, argv)

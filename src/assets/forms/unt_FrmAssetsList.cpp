@@ -1,9 +1,14 @@
 #include "assets/forms/unt_FrmAssetsList.h"
 
 #include "framework/FormRegistry.h"
+#include "framework/ScanToOpen.h"
 #include "framework/SearchPanel.h"
 #include "framework/unt_CustomFunction.h"
+#include "framework/unt_DataModule.h"
+#include "reports/LabelSheet.h"
 #include "ui_unt_FrmAssetsList.h"
+#include "widgets/import/unt_FrmImport.h"
+#include "widgets/report/LabelPrint.h"
 
 TFrmAssetsList::TFrmAssetsList(QWidget *parent)
     : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmAssetsList>())
@@ -41,9 +46,22 @@ TFrmAssetsList::TFrmAssetsList(QWidget *parent)
     connect(ui->btnViewAll, &QPushButton::clicked, this, &TFrmAssetsList::btnViewAllClick);
     connect(ui->btnToggleSearch, &QPushButton::clicked, this, &TFrmAssetsList::btnToggleSearchClick);
     connect(ui->btnNewAsset, &QPushButton::clicked, this, &TFrmAssetsList::btnNewAssetClick);
+    // Records of the list's kind from a file; the list shows them after.
+    connect(ui->btnImport, &QPushButton::clicked, this, [this] {
+        if (TFrmImport::importInto(this, QStringLiteral("assets")) > 0)
+            btnViewAllClick();
+    });
+    ui->btnImport->setEnabled(ui->btnNewAsset->isEnabled());
     connect(ui->btnAssetTree, &QPushButton::clicked, this, &TFrmAssetsList::btnAssetTreeClick);
     connect(ui->btnMaintHistory, &QPushButton::clicked, this, &TFrmAssetsList::btnMaintHistoryClick);
     connect(ui->btnExport, &QPushButton::clicked, this, &TFrmAssetsList::btnExportClick);
+    connect(ui->btnPrintLabels, &QPushButton::clicked, this, &TFrmAssetsList::btnPrintLabelsClick);
+    // Labels are printed for the rows picked out with Ctrl and Shift.
+    g->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ScanToOpen::attach(ui->edtAssetNo,
+                       {{QStringLiteral("base_assets"), QStringLiteral("AssetNumber"),
+                         [this](const QString &no) { openAsset(no); }}},
+                       [this](const QString &) { btnSearchClick(); });
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->DBGridEh1, &QAbstractItemView::doubleClicked, this, &TFrmAssetsList::gridDoubleClick);
     run(AssetSearch::assetList());
@@ -112,10 +130,27 @@ void TFrmAssetsList::btnNewAssetClick()
 
 void TFrmAssetsList::gridDoubleClick()
 {
-    const QString no = ui->DBGridEh1->fieldText(QStringLiteral("AssetNumber"));
+    openAsset(ui->DBGridEh1->fieldText(QStringLiteral("AssetNumber")));
+}
+
+void TFrmAssetsList::openAsset(const QString &no)
+{
     if (!no.isEmpty())
         FormRegistry::open(QStringLiteral("TFrmAssetsMaintain_Maintain"), this,
                            {{QStringLiteral("key"), no}});
+}
+
+void TFrmAssetsList::btnPrintLabelsClick()
+{
+    try {
+        printGridLabels(this, ui->DBGridEh1, QStringLiteral("AssetNumber"),
+                        [](const QStringList &numbers, const LabelLayout &layout) {
+                            return LabelSheet::buildFor(dm->adocon, LabelSheet::Kind::Assets, numbers,
+                                                        layout);
+                        });
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e);
+    }
 }
 
 void TFrmAssetsList::btnAssetTreeClick()

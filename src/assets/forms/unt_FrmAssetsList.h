@@ -30,6 +30,9 @@ public:
     void btnAssetTreeClick();
     void btnMaintHistoryClick();
     void btnExportClick();
+    void btnPrintLabelsClick();
+    // The asset's screen, as a double-click on its row opens it.
+    void openAsset(const QString &no);
 
 private:
     void run(const SqlStatement &statement);

@@ -10,7 +10,9 @@
 #include "framework/unt_CustomFunction.h"
 #include "framework/unt_DataModule.h"
 #include "framework/unt_ShowMessage.h"
+#include "reports/LabelSheet.h"
 #include "ui_unt_FrmAssetsMaintain.h"
+#include "widgets/report/LabelPrint.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -136,6 +138,7 @@ void TFrmAssetsMaintain::init(const QString &key)
     connect(adoAssets, &Dataset::fieldChanged, this, &TFrmAssetsMaintain::onFieldChanged);
 
     connect(ui->btnAdd, &QPushButton::clicked, this, &TFrmAssetsMaintain::btnAddClick);
+    connect(ui->btnPrintLabels, &QPushButton::clicked, this, &TFrmAssetsMaintain::btnPrintLabelsClick);
     connect(ui->btnSave, &QPushButton::clicked, this, &TFrmAssetsMaintain::btnSaveClick);
     connect(ui->btnDelete, &QPushButton::clicked, this, &TFrmAssetsMaintain::btnDeleteClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -264,6 +267,7 @@ void TFrmAssetsMaintain::OpenAsset(const QString &key)
     if (!m_isNew) {
         loadTransfers();
         ui->btnAdd->setVisible(!m_maintainTwin);
+        ui->btnPrintLabels->setVisible(true);
         ui->edtAssetNumber->setEnabled(false);
         for (int t : tabs)
             ui->PageControl1->setTabVisible(t, true);
@@ -274,6 +278,7 @@ void TFrmAssetsMaintain::OpenAsset(const QString &key)
         adoAssets->open();
         ui->edtAssetNumber->setEnabled(true);
         ui->btnAdd->setVisible(false);
+        ui->btnPrintLabels->setVisible(false);
         for (int t : tabs)
             ui->PageControl1->setTabVisible(t, false);
         loadTransfers();
@@ -593,6 +598,25 @@ void TFrmAssetsMaintain::historyDoubleClick()
 void TFrmAssetsMaintain::btnExportHistoryClick()
 {
     ExportGridWithDialog(ui->DBGridHistory, this);
+}
+
+// The label shows the stored record: one being edited is saved first.
+void TFrmAssetsMaintain::btnPrintLabelsClick()
+{
+    if (adoAssets->isEditing()) {
+        ShowMessage->show(this, QStringLiteral("MESSAGE_SHOULDSAVEASSET"), QMessageBox::Information);
+        return;
+    }
+    const QString no = assetNo();
+    if (no.isEmpty())
+        return;
+    try {
+        printLabels(this, {no}, {no}, [](const QStringList &numbers, const LabelLayout &layout) {
+            return LabelSheet::buildFor(dm->adocon, LabelSheet::Kind::Assets, numbers, layout);
+        });
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e);
+    }
 }
 
 void TFrmAssetsMaintain::btnViewChildHistoryClick()

@@ -30,6 +30,7 @@ public:
     QString savedAssetNo() const;
 
     void btnAddClick();
+    void btnPrintLabelsClick();
     void btnSaveClick();
     void btnDeleteClick();
     void btnSaveChildClick();

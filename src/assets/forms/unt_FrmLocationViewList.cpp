@@ -1,8 +1,13 @@
 #include "assets/forms/unt_FrmLocationViewList.h"
 
 #include "framework/FormRegistry.h"
+#include "framework/ScanToOpen.h"
 #include "framework/unt_CustomFunction.h"
+#include "framework/unt_DataModule.h"
+#include "reports/LabelSheet.h"
 #include "ui_unt_FrmLocationViewList.h"
+#include "widgets/import/unt_FrmImport.h"
+#include "widgets/report/LabelPrint.h"
 
 TFrmLocationViewList::TFrmLocationViewList(QWidget *parent)
     : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmLocationViewList>())
@@ -16,7 +21,20 @@ TFrmLocationViewList::TFrmLocationViewList(QWidget *parent)
     connect(ui->btnSearch, &QPushButton::clicked, this, &TFrmLocationViewList::btnSearchClick);
     connect(ui->btnViewAll, &QPushButton::clicked, this, &TFrmLocationViewList::btnViewAllClick);
     connect(ui->btnNew, &QPushButton::clicked, this, &TFrmLocationViewList::btnNewClick);
+    // Records of the list's kind from a file; the list shows them after.
+    connect(ui->btnImport, &QPushButton::clicked, this, [this] {
+        if (TFrmImport::importInto(this, QStringLiteral("locations")) > 0)
+            btnViewAllClick();
+    });
+    ui->btnImport->setEnabled(ui->btnNew->isEnabled());
     connect(ui->btnExport, &QPushButton::clicked, this, &TFrmLocationViewList::btnExportClick);
+    connect(ui->btnPrintLabels, &QPushButton::clicked, this, &TFrmLocationViewList::btnPrintLabelsClick);
+    // Labels are printed for the rows picked out with Ctrl and Shift.
+    g->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ScanToOpen::attach(ui->edtLocationNo,
+                       {{QStringLiteral("dict_location"), QStringLiteral("LocationNo"),
+                         [this](const QString &no) { openLocation(no); }}},
+                       [this](const QString &) { btnSearchClick(); });
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->DBGridEh1, &QAbstractItemView::doubleClicked, this, &TFrmLocationViewList::gridDoubleClick);
     btnViewAllClick();
@@ -65,9 +83,26 @@ void TFrmLocationViewList::btnNewClick()
 
 void TFrmLocationViewList::gridDoubleClick()
 {
-    const QString no = ui->DBGridEh1->fieldText(QStringLiteral("LocationNo"));
+    openLocation(ui->DBGridEh1->fieldText(QStringLiteral("LocationNo")));
+}
+
+void TFrmLocationViewList::openLocation(const QString &no)
+{
     if (!no.isEmpty())
         FormRegistry::open(QStringLiteral("TFrmNewLocation_Maintain"), this, {{QStringLiteral("key"), no}});
+}
+
+void TFrmLocationViewList::btnPrintLabelsClick()
+{
+    try {
+        printGridLabels(this, ui->DBGridEh1, QStringLiteral("LocationNo"),
+                        [](const QStringList &numbers, const LabelLayout &layout) {
+                            return LabelSheet::buildFor(dm->adocon, LabelSheet::Kind::Locations, numbers,
+                                                        layout);
+                        });
+    } catch (const DbError &e) {
+        ShowErrorAndRollback(e);
+    }
 }
 
 void TFrmLocationViewList::btnExportClick()

@@ -24,6 +24,9 @@ public:
     void btnNewClick();
     void gridDoubleClick();
     void btnExportClick();
+    void btnPrintLabelsClick();
+    // The location's screen, as a double-click on its row opens it.
+    void openLocation(const QString &no);
 
 private:
     void run(const SqlStatement &statement);

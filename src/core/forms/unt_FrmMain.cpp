@@ -9,6 +9,7 @@
 #include "framework/FormOpener.h"
 #include "framework/FormRegistry.h"
 #include "framework/Presenter.h"
+#include "framework/ScanToOpen.h"
 #include "framework/WaitCursor.h"
 #include "framework/unt_ControlLanguage.h"
 #include "framework/unt_DataModule.h"
@@ -80,7 +81,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
         m_panels[i] = new QLabel(ui->StatusBar1);
         m_panels[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
     }
-    m_panels[0]->setFixedWidth(200);
+    m_panels[0]->setMinimumWidth(200);
     ui->StatusBar1->addWidget(m_panels[0]);
     ui->StatusBar1->addWidget(m_panels[1], 1);
     for (const char *name : {"Label4", "Label3"}) {
@@ -119,6 +120,30 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     connect(ui->sbLogOff, &QAbstractButton::clicked, this, &TFrmMain::sbLogOffClick);
     connect(ui->SpeedButton1, &QAbstractButton::clicked, this, &TFrmMain::SpeedButton1Click);
     connect(ui->SpeedButton2, &QAbstractButton::clicked, this, &TFrmMain::SpeedButton2Click);
+
+    // A scanned or typed number opens its record: an asset, a work order, a part or a location, in that
+    // order, each under the right of its list.
+    auto opener = [this](int formId, const char *formClass) {
+        return [this, formId, formClass](const QString &no) {
+            guarded([this, formId, formClass, no] {
+                if (dm->HasRight(QString::number(formId), true))
+                    FormRegistry::open(QLatin1String(formClass), this, {{QStringLiteral("key"), no}});
+            });
+        };
+    };
+    ScanToOpen::attach(
+        ui->edtFind,
+        {{QStringLiteral("base_assets"), QStringLiteral("AssetNumber"),
+          opener(2, "TFrmAssetsMaintain_Maintain")},
+         {QStringLiteral("base_workorders"), QStringLiteral("WorkorderNo"),
+          opener(1, "TFrmWorkOrderMaintain_Maintain")},
+         {QStringLiteral("base_stockcode"), QStringLiteral("StockNo"), opener(6, "TFrmStockCodeMaintain")},
+         {QStringLiteral("dict_location"), QStringLiteral("LocationNo"),
+          opener(3, "TFrmNewLocation_Maintain")}},
+        [this](const QString &text) {
+            if (!text.isEmpty())
+                ShowMessage->show(this, QStringLiteral("MESSAGE_FINDNOTHING"), QMessageBox::Information);
+        });
 
     m_webLink = webLink();
     ui->lblCompany->setText(CompanyInfo.CompName);
@@ -198,6 +223,8 @@ void TFrmMain::FormShow()
     if (ControlLanguage)
         ControlLanguage->ApplyToForm(this);
     m_panels[0]->setText((ShowMessage ? ShowMessage->LoginLabel : QString()) + CurrentUser.FirstName);
+    // A long name widens the panel rather than being cut.
+    m_panels[0]->setMinimumWidth(qMax(200, m_panels[0]->sizeHint().width()));
     m_panels[1]->clear();
 
     // The notice line: the part before the first ":" and the part after it.
@@ -411,13 +438,15 @@ void TFrmMain::SpeedButton1Click()
 QString TFrmMain::helpIndexPath()
 {
     const QString index = QStringLiteral("index.html");
+    // An installed program reads its own manual, also on the machine it was built on.
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                              QStringLiteral("/../share/karv/docs/") + index);
 #ifdef KARV_SOURCE_DOCS
     const QString source = QDir(QStringLiteral(KARV_SOURCE_DOCS)).filePath(index);
-    if (QFileInfo::exists(source))
+    if (!QFileInfo::exists(installed) && QFileInfo::exists(source))
         return source;
 #endif
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/karv/docs/") +
-                           index);
+    return installed;
 }
 
 void TFrmMain::SpeedButton2Click()

@@ -23,6 +23,7 @@ public:
 
 private:
     void btnSearchClick();
+    void btnPrintLabelsClick();
     void openPart(const QString &stockNo);
     std::unique_ptr<Ui::TFrmStockCodeList> ui;
 };

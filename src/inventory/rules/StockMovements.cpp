@@ -32,6 +32,21 @@ QString partLockKey(const QString &stockNo)
     return QStringLiteral("base_stockcode.StockNo:") + stockNo.toLower();
 }
 
+// Held shared by every movement beside its part's own lock, alone by work that moves any part at all.
+const QString &allPartsLockKey()
+{
+    static const QString key = QStringLiteral("base_stockcode.StockNo");
+    return key;
+}
+
+void lockOnePart(TransactionGuard &tx, const QString &stockNo)
+{
+    if (tx.holdsAlone(allPartsLockKey()))
+        return;
+    tx.lockCounterShared(allPartsLockKey());
+    tx.lockCounter(partLockKey(stockNo));
+}
+
 // The part as it stands under its lock.
 struct Part {
     QString stockNo; // as stored
@@ -40,25 +55,51 @@ struct Part {
     bool allowNegative = false;
 };
 
+// Receipts + returns + adjustments - issues, as the stock balance view adds them, read from the four
+// movement tables alone: the view's other columns cost as much again to plan. Kept for the rest of the
+// transaction (an import runs it once per movement); each sub-query is a lookup on its table's (part,
+// quantity, price) index, which stays the plan as the tables grow under the transaction.
+Money balanceOf(TransactionGuard &tx, const QString &stockNo)
+{
+    QSqlQuery &q = execKept(
+        tx, SqlStatement("SELECT (SELECT COALESCE(SUM(QtyRec), 0) FROM wo_receive WHERE Stockcode = :n1), "
+                         "(SELECT COALESCE(SUM(Qty), 0) FROM wo_return WHERE StockNo = :n2), "
+                         "(SELECT COALESCE(SUM(QtyAdj), 0) FROM wo_adjustment WHERE StockNo = :n3), "
+                         "(SELECT COALESCE(SUM(QtyIssue), 0) FROM wo_issue WHERE StockNo = :n4)")
+                .bind(QStringLiteral(":n1"), stockNo)
+                .bind(QStringLiteral(":n2"), stockNo)
+                .bind(QStringLiteral(":n3"), stockNo)
+                .bind(QStringLiteral(":n4"), stockNo));
+    Money balance;
+    if (q.next())
+        balance = Money::fromVariant(q.value(0)) + Money::fromVariant(q.value(1)) +
+                  Money::fromVariant(q.value(2)) - Money::fromVariant(q.value(3));
+    q.finish();
+    return balance;
+}
+
 // Takes the part's lock (PostgreSQL: an advisory lock until the transaction ends; SQLite: the write
 // transaction holds the file already), then reads its figures afresh.
-Part lockPart(TransactionGuard &tx, QSqlDatabase db, const QString &stockNo)
+Part lockPart(TransactionGuard &tx, const QString &stockNo)
 {
     if (stockNo.trimmed().isEmpty())
         refuse("MESSAGE_CHOOSESTOCK", QStringLiteral("No part was given."));
-    tx.lockCounter(partLockKey(stockNo));
+    lockOnePart(tx, stockNo);
     Part p;
     {
-        QSqlQuery q = execStatement(db, SqlStatement("SELECT StockNo, AvgPrice, AN FROM base_stockcode "
-                                                     "WHERE StockNo = :no")
-                                            .bind(QStringLiteral(":no"), stockNo));
-        if (!q.next())
+        QSqlQuery &q = execKept(tx, SqlStatement("SELECT StockNo, AvgPrice, AN FROM base_stockcode "
+                                                 "WHERE StockNo = :no")
+                                        .bind(QStringLiteral(":no"), stockNo));
+        if (!q.next()) {
+            q.finish();
             refuse("MESSAGE_CHOOSESTOCK", QStringLiteral("There is no part %1.").arg(stockNo));
+        }
         p.stockNo = q.value(0).toString();
         p.average = Money::fromVariant(q.value(1));
         p.allowNegative = isYes(q.value(2));
+        q.finish();
     }
-    p.balance = StockCodeRules::totals(db, p.stockNo).balance();
+    p.balance = balanceOf(tx, p.stockNo);
     return p;
 }
 
@@ -75,25 +116,25 @@ struct Target {
     QString department;
 };
 
-Target lockTarget(QSqlDatabase db, const QString &workOrderNo, const QString &department)
+Target lockTarget(TransactionGuard &tx, const QString &workOrderNo, const QString &department)
 {
     Target t;
     if (!workOrderNo.isEmpty()) {
         t.workOrderNo =
-            firstValue(db, SqlStatement("SELECT WorkorderNo FROM base_workorders WHERE WorkorderNo = :wo")
-                               .bind(QStringLiteral(":wo"), workOrderNo))
+            firstValueKept(tx, SqlStatement("SELECT WorkorderNo FROM base_workorders WHERE WorkorderNo = :wo")
+                                   .bind(QStringLiteral(":wo"), workOrderNo))
                 .toString();
         if (t.workOrderNo.isEmpty())
             refuse("MESSAGE_WONOORDEPTNOINPUT",
                    QStringLiteral("There is no work order %1.").arg(workOrderNo));
-        execStatement(db, SqlStatement("UPDATE base_workorders SET WOPartCost = WOPartCost "
-                                       "WHERE WorkorderNo = :wo")
-                              .bind(QStringLiteral(":wo"), t.workOrderNo));
+        execKept(tx, SqlStatement("UPDATE base_workorders SET WOPartCost = WOPartCost "
+                                  "WHERE WorkorderNo = :wo")
+                         .bind(QStringLiteral(":wo"), t.workOrderNo));
     }
     if (!department.isEmpty()) {
-        t.department = firstValue(db, SqlStatement("SELECT DepartmentNo FROM dict_department "
-                                                   "WHERE DepartmentNo = :dept")
-                                          .bind(QStringLiteral(":dept"), department))
+        t.department = firstValueKept(tx, SqlStatement("SELECT DepartmentNo FROM dict_department "
+                                                       "WHERE DepartmentNo = :dept")
+                                              .bind(QStringLiteral(":dept"), department))
                            .toString();
         if (t.department.isEmpty())
             refuse("MESSAGE_WONOORDEPTNOINPUT", QStringLiteral("There is no department %1.").arg(department));
@@ -107,13 +148,13 @@ void checkPositive(Money quantity)
         refuse("MESSAGE_QTYMUSTBEPOSITIVE", QStringLiteral("The quantity must be greater than 0."));
 }
 
-void storePartCost(QSqlDatabase db, const QString &workOrderNo)
+void storePartCost(TransactionGuard &tx, QSqlDatabase db, const QString &workOrderNo)
 {
     if (workOrderNo.isEmpty())
         return;
-    execStatement(db, SqlStatement("UPDATE base_workorders SET WOPartCost = :cost WHERE WorkorderNo = :wo")
-                          .bind(QStringLiteral(":cost"), workOrderPartCost(db, workOrderNo).toVariant())
-                          .bind(QStringLiteral(":wo"), workOrderNo));
+    execKept(tx, SqlStatement("UPDATE base_workorders SET WOPartCost = :cost WHERE WorkorderNo = :wo")
+                     .bind(QStringLiteral(":cost"), workOrderPartCost(db, workOrderNo).toVariant())
+                     .bind(QStringLiteral(":wo"), workOrderNo));
 }
 
 // " = :x" for a given value, " IS NULL" for none.
@@ -128,6 +169,9 @@ SqlStatement matching(const QString &column, const QString &placeholder, const Q
 
 void lockParts(TransactionGuard &tx, const QStringList &stockNos)
 {
+    if (tx.holdsAlone(allPartsLockKey()))
+        return;
+    tx.lockCounterShared(allPartsLockKey());
     QStringList keys;
     for (const QString &no : stockNos)
         keys << no.toLower();
@@ -135,6 +179,11 @@ void lockParts(TransactionGuard &tx, const QStringList &stockNos)
     std::sort(keys.begin(), keys.end());
     for (const QString &key : keys)
         tx.lockCounter(partLockKey(key));
+}
+
+void lockAllParts(TransactionGuard &tx)
+{
+    tx.lockCounter(allPartsLockKey());
 }
 
 std::optional<Money> averagePrice(Money balance, Money oldAverage, Money quantity, Money price,
@@ -152,14 +201,14 @@ std::optional<Money> averagePrice(Money balance, Money oldAverage, Money quantit
 
 // ---------------------------------------------------------------- receipts
 
-Outcome receive(TransactionGuard &tx, QSqlDatabase db, const Receipt &r)
+Outcome receive(TransactionGuard &tx, QSqlDatabase, const Receipt &r)
 {
     checkDate(r.date);
     if (r.quantity.isZero())
         refuse("MESSAGE_PLEASEINPUTQUALITY", QStringLiteral("The quantity received is 0."));
     if (r.price.isZero())
         refuse("MESSAGE_PLEASEINPUTPRICE", QStringLiteral("The unit price is 0."));
-    const Part part = lockPart(tx, db, r.stockNo);
+    const Part part = lockPart(tx, r.stockNo);
     const std::optional<Money> average =
         averagePrice(part.balance, part.average, r.quantity, r.price, r.averaging);
     if (!average)
@@ -167,20 +216,20 @@ Outcome receive(TransactionGuard &tx, QSqlDatabase db, const Receipt &r)
                QStringLiteral("The average price of %1 cannot be computed: its balance and the quantity "
                               "received add up to 0.")
                    .arg(part.stockNo));
-    execStatement(
-        db, SqlStatement("INSERT INTO wo_receive (Stockcode, Date, PONo, Vendor, QtyRec, Price1, remarks) "
-                         "VALUES (:no, :date, :po, :vendor, :qty, :price, :remarks)")
-                .bind(QStringLiteral(":no"), part.stockNo)
-                .bind(QStringLiteral(":date"), DbTime::value(r.date))
-                .bind(QStringLiteral(":po"), textOrNull(r.poNo))
-                .bind(QStringLiteral(":vendor"), textOrNull(r.vendor))
-                .bind(QStringLiteral(":qty"), r.quantity.toVariant())
-                .bind(QStringLiteral(":price"), r.price.toVariant())
-                .bind(QStringLiteral(":remarks"), textOrNull(r.remarks)));
+    execKept(tx,
+             SqlStatement("INSERT INTO wo_receive (Stockcode, Date, PONo, Vendor, QtyRec, Price1, remarks) "
+                          "VALUES (:no, :date, :po, :vendor, :qty, :price, :remarks)")
+                 .bind(QStringLiteral(":no"), part.stockNo)
+                 .bind(QStringLiteral(":date"), DbTime::value(r.date))
+                 .bind(QStringLiteral(":po"), textOrNull(r.poNo))
+                 .bind(QStringLiteral(":vendor"), textOrNull(r.vendor))
+                 .bind(QStringLiteral(":qty"), r.quantity.toVariant())
+                 .bind(QStringLiteral(":price"), r.price.toVariant())
+                 .bind(QStringLiteral(":remarks"), textOrNull(r.remarks)));
     // Only the price: another seat may be editing the rest of the part record.
-    execStatement(db, SqlStatement("UPDATE base_stockcode SET AvgPrice = :avg WHERE StockNo = :no")
-                          .bind(QStringLiteral(":avg"), average->toVariant())
-                          .bind(QStringLiteral(":no"), part.stockNo));
+    execKept(tx, SqlStatement("UPDATE base_stockcode SET AvgPrice = :avg WHERE StockNo = :no")
+                     .bind(QStringLiteral(":avg"), average->toVariant())
+                     .bind(QStringLiteral(":no"), part.stockNo));
     return {part.balance + r.quantity, *average};
 }
 
@@ -220,8 +269,8 @@ Outcome issue(TransactionGuard &tx, QSqlDatabase db, const Issue &is)
         refuse("MESSAGE_WONOORDEPTNOINPUT",
                QStringLiteral("Neither a work order nor a department was given."));
     checkPositive(is.quantity);
-    const Target target = lockTarget(db, is.workOrderNo, is.department);
-    const Part part = lockPart(tx, db, is.stockNo);
+    const Target target = lockTarget(tx, is.workOrderNo, is.department);
+    const Part part = lockPart(tx, is.stockNo);
     const Money after = part.balance - is.quantity;
     if (is.check == BalanceCheck::FollowPart && !part.allowNegative && after < Money())
         refuse("MESSAGE_BALANCECANTBELOWZEROR",
@@ -230,17 +279,17 @@ Outcome issue(TransactionGuard &tx, QSqlDatabase db, const Issue &is)
     if (is.check == BalanceCheck::NeverNegative && after < Money())
         refuse("MESSAGE_BANLCEERROR", QStringLiteral("Issuing %1 would take the balance of %2 below 0.")
                                           .arg(is.quantity.toString(), part.stockNo));
-    execStatement(
-        db, SqlStatement("INSERT INTO wo_issue (StockNo, DateIssue, WONo, Dept, QtyIssue, Price3, Remarks) "
-                         "VALUES (:no, :date, :wo, :dept, :qty, :price, :remarks)")
-                .bind(QStringLiteral(":no"), part.stockNo)
-                .bind(QStringLiteral(":date"), DbTime::value(is.date))
-                .bind(QStringLiteral(":wo"), textOrNull(target.workOrderNo))
-                .bind(QStringLiteral(":dept"), textOrNull(target.department))
-                .bind(QStringLiteral(":qty"), is.quantity.toVariant())
-                .bind(QStringLiteral(":price"), part.average.toVariant())
-                .bind(QStringLiteral(":remarks"), textOrNull(is.remarks)));
-    storePartCost(db, target.workOrderNo);
+    execKept(tx,
+             SqlStatement("INSERT INTO wo_issue (StockNo, DateIssue, WONo, Dept, QtyIssue, Price3, Remarks) "
+                          "VALUES (:no, :date, :wo, :dept, :qty, :price, :remarks)")
+                 .bind(QStringLiteral(":no"), part.stockNo)
+                 .bind(QStringLiteral(":date"), DbTime::value(is.date))
+                 .bind(QStringLiteral(":wo"), textOrNull(target.workOrderNo))
+                 .bind(QStringLiteral(":dept"), textOrNull(target.department))
+                 .bind(QStringLiteral(":qty"), is.quantity.toVariant())
+                 .bind(QStringLiteral(":price"), part.average.toVariant())
+                 .bind(QStringLiteral(":remarks"), textOrNull(is.remarks)));
+    storePartCost(tx, db, target.workOrderNo);
     return {after, part.average};
 }
 
@@ -283,8 +332,8 @@ Outcome returnToStock(TransactionGuard &tx, QSqlDatabase db, const Return &ret)
         refuse("MESSAGE_WONOORDEPTNOINPUT",
                QStringLiteral("Neither a work order nor a department was given."));
     checkPositive(ret.quantity);
-    const Target target = lockTarget(db, ret.workOrderNo, ret.department);
-    const Part part = lockPart(tx, db, ret.stockNo);
+    const Target target = lockTarget(tx, ret.workOrderNo, ret.department);
+    const Part part = lockPart(tx, ret.stockNo);
     const Money out = outstanding(db, part.stockNo, target.workOrderNo, target.department);
     if (out.isZero())
         refuse("MESSAGE_PARTSCANNOTRETURNEDWITHTHISWONO",
@@ -294,17 +343,16 @@ Outcome returnToStock(TransactionGuard &tx, QSqlDatabase db, const Return &ret)
                                            : "MESSAGE_PARTSCANNOTRETURNEDWITHTHISDEPT",
                QStringLiteral("Only %1 of %2 is out on this work order or department.")
                    .arg(out.toString(), part.stockNo));
-    execStatement(db,
-                  SqlStatement("INSERT INTO wo_return (StockNo, Date, Qty, RetPrice, Dept, Comment, WONo) "
-                               "VALUES (:no, :date, :qty, :price, :dept, :comment, :wo)")
-                      .bind(QStringLiteral(":no"), part.stockNo)
-                      .bind(QStringLiteral(":date"), DbTime::value(ret.date))
-                      .bind(QStringLiteral(":qty"), ret.quantity.toVariant())
-                      .bind(QStringLiteral(":price"), part.average.toVariant())
-                      .bind(QStringLiteral(":dept"), textOrNull(target.department))
-                      .bind(QStringLiteral(":comment"), textOrNull(ret.comment))
-                      .bind(QStringLiteral(":wo"), textOrNull(target.workOrderNo)));
-    storePartCost(db, target.workOrderNo);
+    execKept(tx, SqlStatement("INSERT INTO wo_return (StockNo, Date, Qty, RetPrice, Dept, Comment, WONo) "
+                              "VALUES (:no, :date, :qty, :price, :dept, :comment, :wo)")
+                     .bind(QStringLiteral(":no"), part.stockNo)
+                     .bind(QStringLiteral(":date"), DbTime::value(ret.date))
+                     .bind(QStringLiteral(":qty"), ret.quantity.toVariant())
+                     .bind(QStringLiteral(":price"), part.average.toVariant())
+                     .bind(QStringLiteral(":dept"), textOrNull(target.department))
+                     .bind(QStringLiteral(":comment"), textOrNull(ret.comment))
+                     .bind(QStringLiteral(":wo"), textOrNull(target.workOrderNo)));
+    storePartCost(tx, db, target.workOrderNo);
     return {part.balance + ret.quantity, part.average};
 }
 
@@ -318,28 +366,27 @@ Outcome returnToStock(QSqlDatabase db, const Return &ret)
 
 // ---------------------------------------------------------------- adjustments
 
-Outcome adjust(TransactionGuard &tx, QSqlDatabase db, const Adjustment &adj)
+Outcome adjust(TransactionGuard &tx, QSqlDatabase, const Adjustment &adj)
 {
     if (!adj.authorised)
         refuse("MESSAGE_NOAHTHORISE", QStringLiteral("The user may not adjust stock."));
     checkDate(adj.date);
     if (adj.quantity.isZero())
         refuse("MESSAGE_PLEASEINPUTQUALITY", QStringLiteral("The adjustment is 0."));
-    const Part part = lockPart(tx, db, adj.stockNo);
+    const Part part = lockPart(tx, adj.stockNo);
     const Money after = part.balance + adj.quantity;
     if (!part.allowNegative && after < Money())
         refuse("MESSAGE_BALANCECANTBELOWZEROR",
                QStringLiteral("Adjusting by %1 would take the balance of %2 below 0.")
                    .arg(adj.quantity.toString(), part.stockNo));
-    execStatement(db,
-                  SqlStatement("INSERT INTO wo_adjustment (StockNo, Date, Person, QtyAdj, Price4, Comment) "
-                               "VALUES (:no, :date, :person, :qty, :price, :comment)")
-                      .bind(QStringLiteral(":no"), part.stockNo)
-                      .bind(QStringLiteral(":date"), DbTime::value(adj.date))
-                      .bind(QStringLiteral(":person"), textOrNull(adj.person))
-                      .bind(QStringLiteral(":qty"), adj.quantity.toVariant())
-                      .bind(QStringLiteral(":price"), part.average.toVariant())
-                      .bind(QStringLiteral(":comment"), textOrNull(adj.comment)));
+    execKept(tx, SqlStatement("INSERT INTO wo_adjustment (StockNo, Date, Person, QtyAdj, Price4, Comment) "
+                              "VALUES (:no, :date, :person, :qty, :price, :comment)")
+                     .bind(QStringLiteral(":no"), part.stockNo)
+                     .bind(QStringLiteral(":date"), DbTime::value(adj.date))
+                     .bind(QStringLiteral(":person"), textOrNull(adj.person))
+                     .bind(QStringLiteral(":qty"), adj.quantity.toVariant())
+                     .bind(QStringLiteral(":price"), part.average.toVariant())
+                     .bind(QStringLiteral(":comment"), textOrNull(adj.comment)));
     return {after, part.average};
 }
 

@@ -22,14 +22,21 @@ class TransactionGuard;
 // Transactions: an operation opens its own TransactionGuard and commits it; a step takes the caller's
 // TransactionGuard & and never commits (goods receipt and the work-order screen call steps inside their
 // own transaction). Locks, on every path: number series, then the document (the work order an issue or
-// return names), then the part. Work that moves several parts in one transaction locks them all first
-// with lockParts, so two such transactions never wait on each other.
+// return names), then the part (the lock over all parts shared, then the part's own). Work that moves
+// several parts in one transaction locks them all first with lockParts, so two such transactions never
+// wait on each other.
 namespace StockMovements
 {
 
 // Step. Takes the locks of the parts in one order (their keys, without regard to letter case), held
 // until the transaction ends. SQLite: the writing transaction holds the database already.
 void lockParts(TransactionGuard &tx, const QStringList &stockNos);
+
+// Step. Takes one lock over every part, held until the transaction ends: work that moves a great many
+// parts (an import) takes it in place of the parts' own locks. Every movement holds it shared beside
+// its part's lock, so movements of other transactions wait for this one to end, and this one waits
+// for those under way. The movements of this transaction then take no lock of their own.
+void lockAllParts(TransactionGuard &tx);
 
 // How a receipt counts the balance B it finds in the new average
 //   (Bn x OldAvg + Q x P) / (Bd + Q), rounded to 4 decimals, stored at 2;

@@ -8,6 +8,7 @@
 #include "people/forms/unt_FrmAddEmployee.h"
 #include "ui_unt_FrmEmployee.h"
 #include "widgets/grid/DataGrid.h"
+#include "widgets/import/unt_FrmImport.h"
 
 namespace
 {
@@ -38,6 +39,12 @@ TFrmEmployee::TFrmEmployee(QWidget *parent)
     connect(ui->btnViewAll, &QPushButton::clicked, this, &TFrmEmployee::btnViewAllClick);
     connect(ui->btnSearch, &QPushButton::clicked, this, &TFrmEmployee::btnSearchClick);
     connect(ui->btnNew, &QPushButton::clicked, this, &TFrmEmployee::btnNewClick);
+    // Records of the list's kind from a file; the list shows them after.
+    connect(ui->btnImport, &QPushButton::clicked, this, [this] {
+        if (TFrmImport::importInto(this, QStringLiteral("employees")) > 0)
+            btnViewAllClick();
+    });
+    ui->btnImport->setEnabled(ui->btnNew->isEnabled());
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->DBGridEh1, &QAbstractItemView::doubleClicked, this, &TFrmEmployee::DBGridEh1DblClick);
 
@@ -94,7 +101,8 @@ SqlStatement TFrmEmployee::searchStatement() const
         const QString text = f.edit->text();
         if (text.isEmpty())
             continue;
-        st += QStringLiteral("AND %1 LIKE %2 ").arg(QLatin1String(f.column), likeOperand(QLatin1String(f.placeholder)));
+        st += QStringLiteral("AND %1 LIKE %2 ")
+                  .arg(QLatin1String(f.column), likeOperand(QLatin1String(f.placeholder)));
         st.bind(QLatin1String(f.placeholder), containsPattern(text));
     }
     // The chosen category by its number: the n-th entry is category n when they are numbered 1, 2, 3 …

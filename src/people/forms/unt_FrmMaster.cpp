@@ -4,6 +4,7 @@
 
 #include "framework/DatasetModel.h"
 #include "framework/FormRegistry.h"
+#include "framework/LineHeight.h"
 #include "framework/PlainPostError.h"
 #include "framework/Presenter.h"
 #include "framework/unt_DataModule.h"
@@ -22,7 +23,7 @@ void layOutGrid(QTableView *grid)
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
+    grid->verticalHeader()->setDefaultSectionSize(lineHeight(grid->font()) + 8);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->horizontalHeader()->setDefaultSectionSize(160);
 }
@@ -386,10 +387,15 @@ void TFrmMaster::btnBOMDeleteClick()
     try {
         PmBom::deleteBom(dm->adocon, no);
     } catch (const DbError &e) {
-        ShowErrorAndRollback(e);
+        // Still used by an asset: one box says so, the engine's words under its details.
         if (e.sqlError().type() != QSqlError::NoError &&
-            dm->dialect().classify(e.sqlError(), true) == DbErrorKind::ChildExists)
-            ShowMessage->show(this, QStringLiteral("MESSAGE_ERROR_HASBENNUSED"), QMessageBox::Critical);
+            dm->dialect().classify(e.sqlError(), true) == DbErrorKind::ChildExists) {
+            const QString key = QStringLiteral("MESSAGE_ERROR_HASBENNUSED");
+            presenter().failure(this, ShowMessage->MessageText(key), ShowMessage->MessageTitle(key),
+                                e.text());
+        } else {
+            ShowErrorAndRollback(e);
+        }
         return;
     }
     adoBOM->refresh();

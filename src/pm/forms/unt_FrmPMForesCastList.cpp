@@ -5,6 +5,7 @@
 #include "data/DbTime.h"
 #include "data/SqlExec.h"
 #include "framework/FormRegistry.h"
+#include "framework/LineHeight.h"
 #include "framework/unt_DataModule.h"
 #include "framework/unt_ShowMessage.h"
 
@@ -32,7 +33,7 @@ TFrmPMForesCastList::TFrmPMForesCastList(QWidget *parent, const ForecastInput &i
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
+    g->verticalHeader()->setDefaultSectionSize(lineHeight(g->font()) + 6);
     g->setRowCount(m_forecast.rows.size());
     for (int r = 0; r < m_forecast.rows.size(); ++r) {
         const ForecastRow &row = m_forecast.rows.at(r);

@@ -5,6 +5,7 @@
 #include "framework/FormRegistry.h"
 #include "framework/unt_DataModule.h"
 #include "pm/rules/PMGeneration.h"
+#include "widgets/import/unt_FrmImport.h"
 
 namespace
 {
@@ -41,6 +42,12 @@ TFrmPMScheduleListByTime::TFrmPMScheduleListByTime(QWidget *parent)
     connect(ui->btnSearch, &QPushButton::clicked, this, &TFrmPMScheduleListByTime::btnSearchClick);
     connect(ui->btnViewAll, &QPushButton::clicked, this, &TFrmPMScheduleListByTime::btnViewAllClick);
     connect(ui->btnNewSchedule, &QPushButton::clicked, this, &TFrmPMScheduleListByTime::btnNewScheduleClick);
+    // Records of the list's kind from a file; the list shows them after.
+    connect(ui->btnImport, &QPushButton::clicked, this, [this] {
+        if (TFrmImport::importInto(this, QStringLiteral("pm-schedules")) > 0)
+            btnViewAllClick();
+    });
+    ui->btnImport->setEnabled(ui->btnNewSchedule->isEnabled());
     connect(ui->btnAnnual, &QPushButton::clicked, this, &TFrmPMScheduleListByTime::btnAnnualClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(g, &QAbstractItemView::doubleClicked, this, &TFrmPMScheduleListByTime::DBGridEh1DblClick);

@@ -346,8 +346,9 @@ SqlStatement &bindFields(SqlStatement &st, const MeterRecord &m)
 
 QVariant locationOfAsset(QSqlDatabase db, const QString &assetNo)
 {
-    const QVariant v = firstValue(db, SqlStatement("SELECT LocationNo FROM base_assets WHERE AssetNumber = :a")
-                                          .bind(QStringLiteral(":a"), assetNo));
+    const QVariant v =
+        firstValue(db, SqlStatement("SELECT LocationNo FROM base_assets WHERE AssetNumber = :a")
+                           .bind(QStringLiteral(":a"), assetNo));
     return v.isNull() ? nullText() : v;
 }
 
@@ -356,11 +357,12 @@ QVariant locationOfAsset(QSqlDatabase db, const QString &assetNo)
 std::optional<MeterRecord> loadMeter(QSqlDatabase db, const QString &meterNo)
 {
     QSqlQuery q = execStatement(
-        db, SqlStatement("SELECT MeterNo, MeterDescription, AssetNo, Units, PMLowTaskNo, PMUppTaskNo, PMIncTaskNo, "
-                         "PMWOTrade, MeterType, PMType, PMActive, TimeBased, Lowerlimit, UpperLimit, "
-                         "StartMeterReading, IncFreq, LastPMreading, IncPMDue, FreqUnits, Frequency, PeriodDays, "
-                         "TargetStartDate, TargetCompDate, NextDate, StartDate, PMCounter, ActCompPMReading "
-                         "FROM pm_PMMeters WHERE MeterNo = :no")
+        db, SqlStatement(
+                "SELECT MeterNo, MeterDescription, AssetNo, Units, PMLowTaskNo, PMUppTaskNo, PMIncTaskNo, "
+                "PMWOTrade, MeterType, PMType, PMActive, TimeBased, Lowerlimit, UpperLimit, "
+                "StartMeterReading, IncFreq, LastPMreading, IncPMDue, FreqUnits, Frequency, PeriodDays, "
+                "TargetStartDate, TargetCompDate, NextDate, StartDate, PMCounter, ActCompPMReading "
+                "FROM pm_PMMeters WHERE MeterNo = :no")
                 .bind(QStringLiteral(":no"), meterNo.trimmed()));
     if (!q.next())
         return std::nullopt;
@@ -398,6 +400,15 @@ std::optional<MeterRecord> loadMeter(QSqlDatabase db, const QString &meterNo)
 AddOutcome addMeter(QSqlDatabase db, const MeterRecord &meter, const QVector<ExtraTask> &extras)
 {
     TransactionGuard tx(db);
+    const AddOutcome outcome = addMeter(tx, db, meter, extras);
+    if (outcome == AddOutcome::Saved)
+        tx.commit();
+    return outcome;
+}
+
+AddOutcome addMeter(TransactionGuard &tx, QSqlDatabase db, const MeterRecord &meter,
+                    const QVector<ExtraTask> &extras)
+{
     const QString no = meter.meterNo.trimmed();
     if (!firstValue(db, SqlStatement("SELECT MeterNo FROM pm_PMMeters WHERE MeterNo = :no")
                             .bind(QStringLiteral(":no"), no))
@@ -405,13 +416,14 @@ AddOutcome addMeter(QSqlDatabase db, const MeterRecord &meter, const QVector<Ext
         return AddOutcome::Exists;
     const bool threshold = meter.meterType == Threshold;
     const int kind = threshold ? ActualPM : meter.pmKind;
-    SqlStatement st("INSERT INTO pm_PMMeters (MeterNo, MeterDescription, AssetNo, LocationNo, PMWOTrade, Units, "
-                    "MeterType, PMType, ActCompPMReading, PMActive, PMCounter, Lowerlimit, UpperLimit, PMLowTaskNo, "
-                    "PMUppTaskNo, PMIncTaskNo, StartMeterReading, IncFreq, IncPMDue, LastPMreading, TimeBased, "
-                    "FreqUnits, Frequency, PeriodDays, TargetStartDate, TargetCompDate, NextDate, StartDate) "
-                    "VALUES (:no, :desc, :asset, :location, :trade, :units, :type, :kind, :done, :active, 0, :lower, "
-                    ":upper, :lowTask, :highTask, :incTask, :start, :inc, :due, :last, :timeBased, :freqUnits, "
-                    ":frequency, :period, :targetStart, :targetComp, :nextDate, :startDate)");
+    SqlStatement st(
+        "INSERT INTO pm_PMMeters (MeterNo, MeterDescription, AssetNo, LocationNo, PMWOTrade, Units, "
+        "MeterType, PMType, ActCompPMReading, PMActive, PMCounter, Lowerlimit, UpperLimit, PMLowTaskNo, "
+        "PMUppTaskNo, PMIncTaskNo, StartMeterReading, IncFreq, IncPMDue, LastPMreading, TimeBased, "
+        "FreqUnits, Frequency, PeriodDays, TargetStartDate, TargetCompDate, NextDate, StartDate) "
+        "VALUES (:no, :desc, :asset, :location, :trade, :units, :type, :kind, :done, :active, 0, :lower, "
+        ":upper, :lowTask, :highTask, :incTask, :start, :inc, :due, :last, :timeBased, :freqUnits, "
+        ":frequency, :period, :targetStart, :targetComp, :nextDate, :startDate)");
     bindFields(st, meter)
         .bind(QStringLiteral(":no"), no)
         .bind(QStringLiteral(":location"), locationOfAsset(db, meter.assetNo))
@@ -421,7 +433,6 @@ AddOutcome addMeter(QSqlDatabase db, const MeterRecord &meter, const QVector<Ext
         .bind(QStringLiteral(":due"), threshold ? 0.0 : firstDueReading(meter.startReading, meter.increment));
     execStatement(db, st);
     addExtraTasks(tx, db, no, extras);
-    tx.commit();
     return AddOutcome::Saved;
 }
 
@@ -429,13 +440,14 @@ void updateMeter(QSqlDatabase db, const MeterRecord &meter)
 {
     TransactionGuard tx(db);
     const bool open = hasOpenWorkOrder(db, meter.meterNo);
-    SqlStatement st("UPDATE pm_PMMeters SET MeterDescription = :desc, AssetNo = :asset, LocationNo = :location, "
-                    "PMWOTrade = :trade, Units = :units, PMActive = :active, Lowerlimit = :lower, "
-                    "UpperLimit = :upper, PMLowTaskNo = :lowTask, PMUppTaskNo = :highTask, PMIncTaskNo = :incTask, "
-                    "StartMeterReading = :start, IncFreq = :inc, LastPMreading = :last, TimeBased = :timeBased, "
-                    "FreqUnits = :freqUnits, Frequency = :frequency, PeriodDays = :period, "
-                    "TargetStartDate = :targetStart, TargetCompDate = :targetComp, NextDate = :nextDate, "
-                    "StartDate = :startDate, ActCompPMReading = :done");
+    SqlStatement st(
+        "UPDATE pm_PMMeters SET MeterDescription = :desc, AssetNo = :asset, LocationNo = :location, "
+        "PMWOTrade = :trade, Units = :units, PMActive = :active, Lowerlimit = :lower, "
+        "UpperLimit = :upper, PMLowTaskNo = :lowTask, PMUppTaskNo = :highTask, PMIncTaskNo = :incTask, "
+        "StartMeterReading = :start, IncFreq = :inc, LastPMreading = :last, TimeBased = :timeBased, "
+        "FreqUnits = :freqUnits, Frequency = :frequency, PeriodDays = :period, "
+        "TargetStartDate = :targetStart, TargetCompDate = :targetComp, NextDate = :nextDate, "
+        "StartDate = :startDate, ActCompPMReading = :done");
     // The due reading is the user's to move only while no order is open.
     if (!open && meter.dueReading)
         st += QStringLiteral(", IncPMDue = :due");

@@ -145,6 +145,9 @@ enum class AddOutcome { Saved, Exists };
 // meter starts with its last order completed; the first due reading from its first reading. A number on
 // file already rolls back and answers Exists.
 AddOutcome addMeter(QSqlDatabase db, const MeterRecord &meter, const QVector<ExtraTask> &extras);
+// Step: the same inside the caller's transaction (an import of many meters); never commits.
+AddOutcome addMeter(TransactionGuard &tx, QSqlDatabase db, const MeterRecord &meter,
+                    const QVector<ExtraTask> &extras);
 // Saves an existing meter (opens and commits its own transaction). Its number, type, PM kind and counter
 // stay; whether its last order is completed follows its open work orders.
 void updateMeter(QSqlDatabase db, const MeterRecord &meter);

@@ -5,6 +5,7 @@
 
 #include "framework/FormOpener.h"
 #include "framework/FormRegistry.h"
+#include "widgets/import/unt_FrmImport.h"
 
 TFrmSupplierList::TFrmSupplierList(QWidget *parent, bool pickMode)
     : TFrmFrmAncestor(parent), ui(std::make_unique<Ui::TFrmSupplierList>()), m_pick(pickMode)
@@ -20,6 +21,12 @@ TFrmSupplierList::TFrmSupplierList(QWidget *parent, bool pickMode)
     connect(ui->btnSearch, &QPushButton::clicked, this, &TFrmSupplierList::btnSearchClick);
     connect(ui->btnReset, &QPushButton::clicked, this, &TFrmSupplierList::btnResetClick);
     connect(ui->btnNewSupplier, &QPushButton::clicked, this, &TFrmSupplierList::btnNewSupplierClick);
+    // Records of the list's kind from a file; the list shows them after.
+    connect(ui->btnImport, &QPushButton::clicked, this, [this] {
+        if (TFrmImport::importInto(this, QStringLiteral("suppliers")) > 0)
+            btnSearchClick();
+    });
+    ui->btnImport->setEnabled(ui->btnNewSupplier->isEnabled());
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(g, &QAbstractItemView::doubleClicked, this, &TFrmSupplierList::DBGridEh1DblClick);
 

@@ -1,6 +1,7 @@
 #include "widgets/grid/DataGrid.h"
 
 #include "data/DbError.h"
+#include "framework/LineHeight.h"
 #include "framework/Presenter.h"
 #include "framework/unt_DataModule.h"
 #include "framework/unt_ShowMessage.h"
@@ -33,7 +34,7 @@ class DataGridFooter : public QWidget
 public:
     explicit DataGridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid) { setAutoFillBackground(true); }
 
-    int preferredHeight() const { return fontMetrics().height() + 8; }
+    int preferredHeight() const { return lineHeight(font()) + 8; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -73,7 +74,7 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new DataGridMo
     setWordWrap(false);
     setAlternatingRowColors(true);
     verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setDefaultSectionSize(lineHeight(font()) + 6);
     // No sort until the user clicks a title: the statement's own order first.
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     horizontalHeader()->setSortIndicatorClearable(true);
@@ -89,6 +90,8 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new DataGridMo
     });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::rememberHeader);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::restoreHeader);
+    // Titles change with the seat's language: a column is never narrower than its title.
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DataGrid::widenToTitles);
     connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
 }
@@ -222,6 +225,20 @@ void DataGrid::applyWidths()
             resizeColumnToContents(c);
             setColumnWidth(c, qBound(40, columnWidth(c) + 8, 300));
         }
+    }
+    widenToTitles();
+}
+
+void DataGrid::widenToTitles()
+{
+    QHeaderView *header = horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        // A column hidden, or shut to nothing on purpose, stays so.
+        if (header->isSectionHidden(c) || header->sectionSize(c) <= 0)
+            continue;
+        const int title = header->sectionSizeHint(c);
+        if (header->sectionSize(c) < title)
+            header->resizeSection(c, title);
     }
 }
 

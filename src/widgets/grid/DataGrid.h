@@ -101,6 +101,7 @@ private:
     void rememberHeader();
     void restoreHeader();
     void applyWidths();
+    void widenToTitles();
 
     DataGridModel *m_model;
     DataGridFooter *m_footer = nullptr;

@@ -67,7 +67,7 @@ private:
 bool printReportDirect(const Report &report, QWidget *owner)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageSize(report.paper());
     printer.setPageOrientation(report.orientation());
     printer.setDocName(report.title());
     printer.setFullPage(true);

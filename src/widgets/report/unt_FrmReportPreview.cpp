@@ -193,7 +193,7 @@ void TFrmReportPreview::fitPage()
 void TFrmReportPreview::btnPrintClick()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageSize(m_report.paper());
     printer.setPageOrientation(m_report.orientation());
     printer.setDocName(m_report.title());
     printer.setFullPage(true);

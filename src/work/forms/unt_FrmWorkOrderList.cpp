@@ -3,6 +3,7 @@
 #include "work/forms/unt_FrmWorkOrderMaintain.h"
 
 #include "framework/FormRegistry.h"
+#include "framework/ScanToOpen.h"
 #include "framework/SearchPanel.h"
 #include "framework/unt_CustomFunction.h"
 #include "framework/unt_DataModule.h"
@@ -82,6 +83,13 @@ TFrmWorkOrderList::TFrmWorkOrderList(QWidget *parent)
     connect(ui->btnShowColumns, &QPushButton::clicked, this, &TFrmWorkOrderList::btnShowColumnsClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(g, &QAbstractItemView::doubleClicked, this, &TFrmWorkOrderList::DBGridEh1DblClick);
+    ScanToOpen::attach(ui->edtWorkorderNo,
+                       {{QStringLiteral("base_workorders"), QStringLiteral("WorkorderNo"),
+                         [this](const QString &no) {
+                             FormRegistry::open(QStringLiteral("TFrmWorkOrderMaintain_Maintain"), this,
+                                                {{QStringLiteral("key"), no}});
+                         }}},
+                       [this](const QString &) { btnSearchClick(); });
 
     ui->GroupBox1->setVisible(false);
     run(WorkOrderListQuery::workOrderListStatement({}, WorkOrderListQuery::ListMode::Unfinished));

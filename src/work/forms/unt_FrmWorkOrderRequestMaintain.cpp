@@ -439,7 +439,14 @@ void TFrmWorkOrderRequestMaintain::btnSaveClick()
         return;
     }
     m_lastSaved = saved;
-    ShowSaved();
+    // The blank request that follows would hide the number the new one was given: the box says it.
+    if (wasNew)
+        presenter().message(this,
+                            ShowMessage->MessageText(QStringLiteral("MESSAGE_WO_REQUEST_SAVEDNO")).arg(saved),
+                            ShowMessage->MessageTitle(QStringLiteral("MESSAGE_WO_REQUEST_SAVEDNO")),
+                            QMessageBox::Information);
+    else
+        ShowSaved();
     OpenRequest(wasNew ? newRequestKey() : saved);
 }
 
