@@ -843,22 +843,7 @@ void Run::meters(const QVector<QVector<QVariant>> &values)
         m.periodDays = wholeOf(v.at(at("PeriodDays")));
         m.targetStart = v.at(at("TargetStartDate")).toDate();
         if (m_out.refusals.size() == before) {
-            PmMeters::MeterFields f;
-            f.meterType = m.meterType;
-            f.timeBased = m.timeBased;
-            f.lowerLimit = m.lowerLimit;
-            f.upperLimit = m.upperLimit;
-            f.startReading = m.startReading;
-            f.increment = m.increment;
-            f.lastPMReading = m.lastPMReading;
-            f.lowTask = m.lowTask;
-            f.highTask = m.highTask;
-            f.incTask = m.incTask;
-            f.freqUnits = m.freqUnits;
-            f.frequency = m.frequency;
-            f.periodDays = m.periodDays;
-            f.targetStart = m.targetStart;
-            const PmMeters::FieldRefusal refusal = PmMeters::checkMeterFields(f);
+            const PmMeters::FieldRefusal refusal = PmMeters::checkMeterFields(m);
             // A cell given but refused has its own refusal already; the field check names what is missing.
             if (!refusal.accepted()) {
                 const ImportColumn *c = m_kind.column(refusal.field);

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 
+#include "data/FilePlacing.h"
 #include "data/LabelLayout.h"
 #include "report/Report.h"
 #include "report/ReportRenderer.h"
@@ -92,14 +93,13 @@ int writeLabels(const CommandLine &c)
     const auto report = LabelSheet::build(records, layout);
 
     // Written beside the target and moved into place when complete: a failed run leaves no half file.
-    const QFileInfo target(out);
-    const QString partial = target.absoluteFilePath() + QStringLiteral(".partial");
     QString error;
-    const int pages = renderReportToPdf(*report, partial, &error);
-    if (pages < 0 ||
-        (QFile::exists(target.absoluteFilePath()) && !QFile::remove(target.absoluteFilePath())) ||
-        !QFile::rename(partial, target.absoluteFilePath())) {
+    const QString partial =
+        FilePlacing::reserveBeside(out, QStringLiteral("/.karv-labels-XXXXXX.pdf"), &error);
+    const int pages = partial.isEmpty() ? -1 : renderReportToPdf(*report, partial, &error);
+    if (pages < 0 && !partial.isEmpty())
         QFile::remove(partial);
+    if (pages < 0 || !FilePlacing::moveIntoPlace(partial, out, &error)) {
         refuse(QStringLiteral("cannot write %1: %2")
                    .arg(out, error.isEmpty() ? QStringLiteral("refused") : error));
         return 1;

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 
 #include "data/DbError.h"
+#include "data/FilePlacing.h"
 #include "data/SqlExec.h"
 #include "report/Report.h"
 #include "report/ReportRenderer.h"
@@ -273,20 +274,20 @@ int writeReport(const Command &c)
     }
 
     // Written beside the target and moved into place when complete: a failed run leaves no half file.
-    const QFileInfo target(out);
-    const QString partial = target.absoluteFilePath() + QStringLiteral(".partial");
     QString error;
+    const QString partial =
+        FilePlacing::reserveBeside(out, QStringLiteral("/.karv-report-XXXXXX.pdf"), &error);
     int pages = -1;
     try {
-        pages = renderReportToPdf(*prepared.report, partial, &error);
+        if (!partial.isEmpty())
+            pages = renderReportToPdf(*prepared.report, partial, &error);
     } catch (...) {
         QFile::remove(partial);
         throw;
     }
-    if (pages < 0 ||
-        (QFile::exists(target.absoluteFilePath()) && !QFile::remove(target.absoluteFilePath())) ||
-        !QFile::rename(partial, target.absoluteFilePath())) {
+    if (pages < 0 && !partial.isEmpty())
         QFile::remove(partial);
+    if (pages < 0 || !FilePlacing::moveIntoPlace(partial, out, &error)) {
         refuse(QStringLiteral("cannot write %1: %2")
                    .arg(out, error.isEmpty() ? QStringLiteral("refused") : error));
         return 1;

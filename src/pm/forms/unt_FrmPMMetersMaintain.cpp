@@ -529,22 +529,7 @@ void TFrmPMMetersMaintain::btnSaveClick()
             refuseField(QStringLiteral("MESSAGE_NEEDDATA"), field);
             return;
         }
-    PmMeters::MeterFields f;
-    f.meterType = m.meterType;
-    f.timeBased = m.timeBased;
-    f.lowerLimit = m.lowerLimit;
-    f.upperLimit = m.upperLimit;
-    f.startReading = m.startReading;
-    f.increment = m.increment;
-    f.lastPMReading = m.lastPMReading;
-    f.lowTask = m.lowTask;
-    f.highTask = m.highTask;
-    f.incTask = m.incTask;
-    f.freqUnits = m.freqUnits;
-    f.frequency = m.frequency;
-    f.periodDays = m.periodDays;
-    f.targetStart = m.targetStart;
-    const PmMeters::FieldRefusal refusal = PmMeters::checkMeterFields(f);
+    const PmMeters::FieldRefusal refusal = PmMeters::checkMeterFields(m);
     if (!refusal.accepted()) {
         refuseField(refusal.key, refusal.field);
         return;

@@ -248,6 +248,26 @@ FieldRefusal checkMeterFields(const MeterFields &f)
     return {};
 }
 
+FieldRefusal checkMeterFields(const MeterRecord &m)
+{
+    MeterFields f;
+    f.meterType = m.meterType;
+    f.timeBased = m.timeBased;
+    f.lowerLimit = m.lowerLimit;
+    f.upperLimit = m.upperLimit;
+    f.startReading = m.startReading;
+    f.increment = m.increment;
+    f.lastPMReading = m.lastPMReading;
+    f.lowTask = m.lowTask;
+    f.highTask = m.highTask;
+    f.incTask = m.incTask;
+    f.freqUnits = m.freqUnits;
+    f.frequency = m.frequency;
+    f.periodDays = m.periodDays;
+    f.targetStart = m.targetStart;
+    return checkMeterFields(f);
+}
+
 bool hasOpenWorkOrder(QSqlDatabase db, const QString &meterNo)
 {
     return !firstValue(db,

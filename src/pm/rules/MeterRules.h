@@ -139,6 +139,8 @@ struct MeterRecord {
     QString actCompPMReading; // as stored
 };
 std::optional<MeterRecord> loadMeter(QSqlDatabase db, const QString &meterNo);
+// The editor's field checks of a whole meter record.
+FieldRefusal checkMeterFields(const MeterRecord &m);
 
 enum class AddOutcome { Saved, Exists };
 // A new meter with its extra tasks (opens and commits its own transaction): counter 0; an actual-PM
