@@ -206,11 +206,12 @@ std::unique_ptr<Report> build(const QVector<Record> &records, const LabelLayout 
     const double w = layout.label.width();
     const double h = layout.label.height();
     const double pad = qBound(1.0, h * 0.06, 2.5);
-    const double side = qMin(h - 2 * pad, w * 0.45);
+    // A third of the width reads well with a hand scanner and leaves the text room for a whole line.
+    const double side = qMin(h - 2 * pad, w * 0.34);
     const double textX = pad + side + 1.5;
     const double textW = qMax(5.0, w - textX - pad);
     const double numberH = 5;
-    const double placeH = 4;
+    const double placeH = 7; // two lines: a location's number and its name
     const double small = h < 32 ? 6.5 : 7.5;
     ReportBand &band = r->detail();
     for (int c = 0; c < columns; ++c) {
@@ -251,7 +252,9 @@ std::unique_ptr<Report> build(const QVector<Record> &records, const LabelLayout 
             .wrapReportText(3);
         band.field(QStringLiteral("fldPlace%1").arg(c), QStringLiteral("Place%1").arg(c), x + textX,
                    h - pad - placeH, textW, placeH)
-            .font(small);
+            .font(small)
+            .align(Qt::AlignLeft | Qt::AlignBottom)
+            .wrapReportText(2);
     }
     band.setHeight(layout.pitchY);
     return r;
