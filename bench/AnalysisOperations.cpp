@@ -2,7 +2,6 @@
 // karv-admin report write them: figures, sheets and charts.
 #include "Bench.h"
 
-#include "data/DbTime.h"
 #include "reports/ReportCentre.h"
 
 #include <QSqlQuery>
@@ -29,9 +28,7 @@ const Case kCases[] = {
 
 void addAnalysisOperations(QVector<Operation> &ops, BenchContext &ctx)
 {
-    const QDate newest =
-        DbTime::toDate(bareValue(ctx.db, SqlStatement("SELECT MAX(DateReceived) FROM base_workorders")));
-    const QDate last = newest.isValid() ? newest : QDate::currentDate();
+    const QDate last = newestOrderDay(ctx.db);
     const QString meter =
         bareValue(ctx.db, SqlStatement("SELECT MeterNo FROM pm_Readings GROUP BY MeterNo ORDER BY "
                                        "COUNT(*) DESC, MeterNo LIMIT 1"))

@@ -1,5 +1,7 @@
 #include "Bench.h"
 
+#include "data/DbTime.h"
+
 #include "data/DbError.h"
 
 #include <QSqlError>
@@ -80,4 +82,11 @@ qint64 bareFirstScreen(QSqlDatabase db, const SqlStatement &statement, int rows)
 {
     bareRows(db, statement, rows);
     return bareCount(db, statement);
+}
+
+QDate newestOrderDay(QSqlDatabase db)
+{
+    const QDate newest =
+        DbTime::toDate(bareValue(db, SqlStatement("SELECT MAX(DateReceived) FROM base_workorders")));
+    return newest.isValid() ? newest : QDate::currentDate();
 }

@@ -3,6 +3,7 @@
 #include "data/Settings.h"
 #include "data/SqlStatement.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
@@ -43,6 +44,8 @@ qint64 bareRows(QSqlDatabase db, const SqlStatement &statement, qint64 maxRows =
 qint64 bareCount(QSqlDatabase db, const SqlStatement &statement);
 // The first value of the first row (setup of the operations, not timed).
 QVariant bareValue(QSqlDatabase db, const SqlStatement &statement);
+// The day the newest order was received (today in an empty plant): where the ranges of reports end.
+QDate newestOrderDay(QSqlDatabase db);
 // A list's first screen without the program: the first rows and the count of all of them, which the
 // status bar shows.
 qint64 bareFirstScreen(QSqlDatabase db, const SqlStatement &statement, int rows);

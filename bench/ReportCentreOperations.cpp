@@ -2,7 +2,6 @@
 // month of orders for each kind of layout, a year of the list by trade, the statistics over ten years.
 #include "Bench.h"
 
-#include "data/DbTime.h"
 #include "report/Report.h"
 #include "report/ReportRenderer.h"
 #include "reports/ReportCentre.h"
@@ -71,9 +70,7 @@ void setReportCentreRun(Operation &op, QSqlDatabase db, const ReportParameters &
 
 void addReportCentreOperations(QVector<Operation> &ops, BenchContext &ctx)
 {
-    const QDate newest =
-        DbTime::toDate(bareValue(ctx.db, SqlStatement("SELECT MAX(DateReceived) FROM base_workorders")));
-    const QDate last = newest.isValid() ? newest : QDate::currentDate();
+    const QDate last = newestOrderDay(ctx.db);
     // The trade with the most orders, for the reports of one trade.
     const QString trade =
         bareValue(ctx.db, SqlStatement("SELECT WOTrade FROM base_workorders WHERE WOTrade IS "

@@ -1,7 +1,6 @@
 // Work orders: the list's default view, a search with a date range, one order opened for editing.
 #include "Bench.h"
 
-#include "data/DbTime.h"
 #include "framework/BlankDateEdit.h"
 #include "framework/FormRegistry.h"
 #include "work/rules/WorkOrderListQuery.h"
@@ -67,9 +66,7 @@ void addWorkOperations(QVector<Operation> &ops, BenchContext &ctx)
     addListFormOperations(ops, ctx, QStringLiteral("work-order list"), QStringLiteral("TFrmWorkOrderList"),
                           defaultView());
     {
-        const QDate last =
-            DbTime::toDate(bareValue(ctx.db, SqlStatement("SELECT MAX(DateReceived) FROM base_workorders")));
-        const QDate to = last.isValid() ? last : QDate::currentDate();
+        const QDate to = newestOrderDay(ctx.db);
         const QDate from = to.addDays(-90);
         Operation op;
         op.name = QStringLiteral("work-order search: types, problem text, 90-day range");

@@ -1,7 +1,10 @@
 #include "CommandLine.h"
 
 #include "data/Dialect.h"
+#include "data/FilePlacing.h"
 #include "data/schema/Schema.h"
+#include "report/Report.h"
+#include "report/ReportRenderer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,4 +105,23 @@ AdminConnection::~AdminConnection()
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
+}
+
+int writePdfInPlace(const Report &report, const QString &out, QString *error)
+{
+    const QString partial = FilePlacing::reserveBeside(out, QStringLiteral("/.karv-admin-XXXXXX.pdf"), error);
+    if (partial.isEmpty())
+        return -1;
+    int pages = -1;
+    try {
+        pages = renderReportToPdf(report, partial, error);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    if (pages < 0) {
+        QFile::remove(partial);
+        return -1;
+    }
+    return FilePlacing::moveIntoPlace(partial, out, error) ? pages : -1;
 }

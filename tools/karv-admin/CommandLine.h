@@ -33,6 +33,11 @@ CommandLine parseCommandLine(const QStringList &args, const QString &command, co
 // password from --password-file or PGPASSWORD). Throws Usage.
 ConnectionOptions connectionOf(const CommandLine &c, const QStringList &files, const QString &command);
 
+class Report;
+// Writes the report as a PDF beside out and moves it into place when complete, so a failed run leaves
+// no half file: the pages written, or -1 with *error set.
+int writePdfInPlace(const Report &report, const QString &out, QString *error);
+
 // A connection to the database brought up to the program's schema, closed and forgotten on every way out.
 class AdminConnection
 {

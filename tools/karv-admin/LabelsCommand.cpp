@@ -2,7 +2,6 @@
 
 #include "CommandLine.h"
 
-#include "data/FilePlacing.h"
 #include "data/LabelLayout.h"
 #include "report/Report.h"
 #include "report/ReportRenderer.h"
@@ -92,14 +91,9 @@ int writeLabels(const CommandLine &c)
     }
     const auto report = LabelSheet::build(records, layout);
 
-    // Written beside the target and moved into place when complete: a failed run leaves no half file.
     QString error;
-    const QString partial =
-        FilePlacing::reserveBeside(out, QStringLiteral("/.karv-labels-XXXXXX.pdf"), &error);
-    const int pages = partial.isEmpty() ? -1 : renderReportToPdf(*report, partial, &error);
-    if (pages < 0 && !partial.isEmpty())
-        QFile::remove(partial);
-    if (pages < 0 || !FilePlacing::moveIntoPlace(partial, out, &error)) {
+    const int pages = writePdfInPlace(*report, out, &error);
+    if (pages < 0) {
         refuse(QStringLiteral("cannot write %1: %2")
                    .arg(out, error.isEmpty() ? QStringLiteral("refused") : error));
         return 1;

@@ -3,7 +3,6 @@
 #include "CommandLine.h"
 
 #include "data/DbError.h"
-#include "data/FilePlacing.h"
 #include "data/SqlExec.h"
 #include "report/Report.h"
 #include "report/ReportRenderer.h"
@@ -273,21 +272,9 @@ int writeReport(const Command &c)
         return prepared.verdict == V::NoData ? 3 : 2;
     }
 
-    // Written beside the target and moved into place when complete: a failed run leaves no half file.
     QString error;
-    const QString partial =
-        FilePlacing::reserveBeside(out, QStringLiteral("/.karv-report-XXXXXX.pdf"), &error);
-    int pages = -1;
-    try {
-        if (!partial.isEmpty())
-            pages = renderReportToPdf(*prepared.report, partial, &error);
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
-    if (pages < 0 && !partial.isEmpty())
-        QFile::remove(partial);
-    if (pages < 0 || !FilePlacing::moveIntoPlace(partial, out, &error)) {
+    const int pages = writePdfInPlace(*prepared.report, out, &error);
+    if (pages < 0) {
         refuse(QStringLiteral("cannot write %1: %2")
                    .arg(out, error.isEmpty() ? QStringLiteral("refused") : error));
         return 1;
